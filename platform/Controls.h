@@ -1,0 +1,252 @@
+// Controls: the visual components, windowless controls with their own
+// surfaces, the bench (scroll box) that composes them and routes the mouse,
+// and drag and drop.
+#pragma once
+
+#include "platform/Classes.h"
+#include "platform/Graphics.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+enum TMouseButton { mbLeft, mbRight, mbMiddle };
+
+using TShiftState = unsigned;
+constexpr TShiftState ssShift = 1;
+constexpr TShiftState ssAlt = 2;
+constexpr TShiftState ssCtrl = 4;
+constexpr TShiftState ssLeft = 8;
+constexpr TShiftState ssRight = 16;
+constexpr TShiftState ssMiddle = 32;
+
+enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+
+enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+using TBorderStyle = TFormBorderStyle;
+
+// Handlers of the control itself, in the platform's event slots. The
+// dispatch code copies a handler before it calls it and touches neither the
+// control nor the handler afterwards, so a handler may destroy its control.
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+using TDragOverEvent =
+    std::function<void(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept)>;
+using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y)>;
+using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, int X, int Y)>;
+
+class TWinControl;
+class TScrollBox;
+
+class TControl : public TComponent {
+public:
+    explicit TControl(TComponent* AOwner);
+    ~TControl() override; // leaves its parent, which forgets every pointer to it
+
+    TWinControl* Parent() const { return parent_; }
+    virtual void SetParent(TWinControl* parent);
+
+    int Left() const { return left_; }
+    int Top() const { return top_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    void SetLeft(int v) { SetBounds(v, top_, width_, height_); }
+    void SetTop(int v) { SetBounds(left_, v, width_, height_); }
+    void SetWidth(int v) { SetBounds(left_, top_, v, height_); }
+    void SetHeight(int v) { SetBounds(left_, top_, width_, v); }
+    virtual void SetBounds(int left, int top, int width, int height);
+    TRect BoundsRect() const { return Rect(left_, top_, left_ + width_, top_ + height_); }
+    int ClientWidth() const { return width_; }
+    int ClientHeight() const { return height_; }
+
+    bool Visible() const { return visible_; }
+    void SetVisible(bool v);
+    void Show() { SetVisible(true); }
+    void Hide() { SetVisible(false); }
+
+    const std::string& Hint() const { return hint_; }
+    void SetHint(const std::string& h) { hint_ = h; }
+    bool ShowHint() const { return showHint_; }
+    void SetShowHint(bool s) { showHint_ = s; }
+
+    TAlign Align = alNone;
+    TColor Color = clBtnFace;
+
+    // Z-order among the parent's children: the end of the list is in front.
+    void BringToFront();
+    void SendToBack();
+
+    // Starts a drag of this control on its bench; without Immediate, once the
+    // mouse has moved Threshold pixels (-1: the platform's 5) with a button held.
+    void BeginDrag(bool Immediate, int Threshold = -1);
+    bool Dragging() const;
+
+    TMouseEvent OnMouseDown;
+    TMouseMoveEvent OnMouseMove;
+    TMouseEvent OnMouseUp;
+    TDragOverEvent OnDragOver;
+    TDragDropEvent OnDragDrop;
+    TEndDragEvent OnEndDrag;
+    TNotifyEvent OnClick;
+
+    // Entry points for the platform's input routing: they call the slots.
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    void MouseMove(TShiftState shift, int x, int y);
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+    // Asks the control; false when no handler is installed.
+    bool DragOver(TObject* source, int x, int y, TDragState state);
+    void DragDrop(TObject* source, int x, int y);
+    void EndDrag(TObject* target, int x, int y);
+    virtual void Click();
+
+    // The bench this control stands on, or null.
+    TScrollBox* Bench() const;
+
+protected:
+    virtual void BoundsChanged(bool resized);
+    virtual void VisibilityChanged();
+
+private:
+    friend class TWinControl;
+    TWinControl* parent_ = nullptr;
+    int left_ = 0;
+    int top_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+    bool visible_ = true;
+    std::string hint_;
+    bool showHint_ = false;
+};
+
+// A control with children; the child list is the z-order, back to front.
+class TWinControl : public TControl {
+public:
+    explicit TWinControl(TComponent* AOwner);
+    ~TWinControl() override; // children that it does not own are unparented
+
+    int ControlCount() const { return static_cast<int>(controls_.size()); }
+    TControl* Controls(int index) const { return controls_[static_cast<std::size_t>(index)]; }
+    const std::vector<TControl*>& ControlList() const { return controls_; }
+
+    // Called by TControl: every child change goes through these.
+    virtual void InsertControl(TControl* c);
+    virtual void RemoveControl(TControl* c);
+    virtual void ChildChanged(TControl* c, const TRect& oldBounds); // moved, resized, shown, hidden, reordered
+    void Restack(TControl* c, bool toFront);
+
+private:
+    std::vector<TControl*> controls_;
+};
+
+// Windowless control. It keeps a surface of its own size: what it last drew,
+// transparent where it drew nothing. Paint fills it when the control is first
+// shown, resized or invalidated (during the bench's paint pass); drawing on
+// Canvas at any other time changes the surface at once.
+class TGraphicControl : public TControl {
+public:
+    explicit TGraphicControl(TComponent* AOwner);
+    ~TGraphicControl() override;
+
+    TCanvas* Canvas() { return &canvas_; }
+
+    void Invalidate();
+    bool NeedsPaint() const { return needsPaint_; }
+    // Runs Paint on a cleared surface if one is due (the bench calls it).
+    void PaintIfNeeded();
+
+    // Composition: a surface pixel or nothing (transparent).
+    bool SurfacePixel(int x, int y, TColor& out) const;
+    // Focus rectangles drawn an odd number of times, in control coordinates.
+    const std::vector<TRect>& FocusRects() const { return focusRects_; }
+
+protected:
+    virtual void Paint() {}
+    void BoundsChanged(bool resized) override;
+
+private:
+    class Surface;
+    std::unique_ptr<Surface> surface_;
+    TCanvas canvas_;
+    bool needsPaint_ = true;
+    std::vector<TRect> focusRects_;
+};
+
+struct TControlScrollBar {
+    int Position = 0;
+    int Range = 0; // the extent of the content; scrolling is possible beyond the client size
+};
+
+// The bench: white, composes each visible child's surface in z-order, routes
+// mouse and keyboard to its children, runs drag and drop.
+// Children's Left/Top are client coordinates of the visible area: scrolling
+// moves the children; the scroll range grows to hold them all.
+class TScrollBox : public TWinControl {
+public:
+    explicit TScrollBox(TComponent* AOwner);
+    ~TScrollBox() override;
+
+    bool AutoScroll = true;
+    TBorderStyle BorderStyle = bsSingle;
+    bool Ctl3D = true;
+
+    // Size of the visible area (Width/Height less any scroll bar shown).
+    int ClientAreaWidth() const;
+    int ClientAreaHeight() const;
+    const TControlScrollBar& HorzScrollBar() const { return horz_; }
+    const TControlScrollBar& VertScrollBar() const { return vert_; }
+    bool HorzScrollBarVisible() const;
+    bool VertScrollBarVisible() const;
+    // Moves the view to content position (x, y), clamped to the range.
+    void ScrollTo(int x, int y);
+
+    // Paints every control whose Paint is due and brings the composed image
+    // up to date. Returns the client rectangle that changed since the last
+    // call (empty when nothing did).
+    TRect Update();
+    // The composed visible area, ClientAreaWidth x ClientAreaHeight.
+    const TBitmap& Image() const { return image_; }
+    // Colour at a client point, as composed (call Update first).
+    TColor ImagePixel(int x, int y) const { return image_.Pixel(x, y); }
+    // Called when anything visible changes; the host uses it to schedule a repaint.
+    std::function<void()> OnChange;
+
+    // Input, in client coordinates.
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    void MouseMove(TShiftState shift, int x, int y);
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+    void KeyEscape();
+
+    TControl* ControlAt(int x, int y) const; // topmost visible child, or null
+    TControl* Capture() const { return capture_; }
+    bool DragActive() const;   // threshold passed
+    bool DragPending() const;  // BeginDrag called, threshold not yet passed
+    TControl* DragSource() const;
+    TControl* DragTarget() const; // the control under the cursor during a drag
+
+    // For TControl::BeginDrag.
+    void StartDrag(TControl* source, bool immediate, int threshold);
+
+    void InsertControl(TControl* c) override;
+    void RemoveControl(TControl* c) override;
+    void ChildChanged(TControl* c, const TRect& oldBounds) override;
+
+    static constexpr int DefaultDragThreshold = 5;
+
+private:
+    struct DragState;
+    void Damage(const TRect& r);
+    void UpdateRange();
+    void EndDragWith(TControl* target, int x, int y);
+
+    TControlScrollBar horz_;
+    TControlScrollBar vert_;
+    TBitmap image_;
+    TRect dirty_{};
+    TControl* capture_ = nullptr;
+    TShiftState buttons_ = 0;
+    std::unique_ptr<DragState> drag_;
+};

@@ -1,0 +1,79 @@
+// Timers and the timer service that fires them.
+#pragma once
+
+#include "platform/Classes.h"
+#include "platform/Controls.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+// Thrown when no more timers can be made.
+class EOutOfResources : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Ticks every Interval ms after it was enabled (or its Interval set), while
+// Enabled and OnTimer are set. At most one tick is pending per timer: late
+// ticks coalesce. Simultaneous ticks fire in creation order. A timer may be
+// freed inside its own OnTimer.
+class TTimer : public TComponent {
+public:
+    explicit TTimer(TComponent* AOwner); // throws EOutOfResources past the limit
+    ~TTimer() override;
+
+    unsigned Interval() const { return interval_; }
+    void SetInterval(unsigned ms);
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool e);
+    TNotifyEvent OnTimer;
+
+private:
+    friend class TTimerService;
+    unsigned interval_ = 1000;
+    bool enabled_ = true;
+    std::int64_t due_ = 0;
+    std::uint64_t serial_ = 0;
+};
+
+// One per process. Time is in milliseconds from an arbitrary origin; tests
+// and labsim drive it as a virtual clock, the Qt host from the real clock.
+class TTimerService {
+public:
+    static TTimerService& Instance();
+
+    std::int64_t Now() const { return now_; }
+    // Virtual clock: moves time forward by ms, firing every due tick at its
+    // own moment, in order; afterTick runs after each tick (hosts paint there).
+    void Advance(std::int64_t ms, const std::function<void()>& afterTick = {});
+    // Real clock: time jumps to now; each overdue timer fires once (coalesced).
+    void RunDue(std::int64_t now, const std::function<void()>& afterTick = {});
+    // When the next tick is due, or nothing when no timer is alive and enabled.
+    std::optional<std::int64_t> NextDue() const;
+
+    int LiveCount() const { return static_cast<int>(timers_.size()); }
+    // At most n live timers from now on; nothing: no limit.
+    void SetLimit(std::optional<int> n) { limit_ = n; }
+    std::optional<int> Limit() const { return limit_; }
+
+    // Called whenever the schedule may have changed (a timer made, freed,
+    // enabled, its interval set), so a real host can re-arm its clock.
+    std::function<void()> OnScheduleChanged;
+
+    // Back to time 0, no limit; live timers are kept. For tests.
+    void Reset();
+
+private:
+    friend class TTimer;
+    void Add(TTimer* t);
+    void Remove(TTimer* t);
+    void Changed();
+
+    std::int64_t now_ = 0;
+    std::uint64_t nextSerial_ = 0;
+    std::optional<int> limit_;
+    std::vector<TTimer*> timers_;
+};
