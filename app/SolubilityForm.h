@@ -1,0 +1,56 @@
+// The lab window: tool panel, materials menu, bench and its waste bin.
+#pragma once
+
+#include "app/ChildForm.h"
+#include "platform/Controls.h"
+#include "platform/Forms.h"
+
+class TSolubilityForm : public TChildForm {
+public:
+    explicit TSolubilityForm(TComponent* AOwner);
+
+    // The published components, in form order. ScrollBox is the current bench:
+    // cleaning replaces the object behind it.
+    TScrollBox* ScrollBox = nullptr;
+    TPanel* ScrollBoxPanel = nullptr;
+    TSpeedButton* CleanSB = nullptr;
+    TSpeedButton* SubstancesSB = nullptr;
+    TBevel* Bevel1 = nullptr;
+    TBevel* Bevel2 = nullptr;
+    TPopupMenu* Substancespopup = nullptr;
+    TMenuItem* CMNaCl = nullptr;
+    TMenuItem* CMSugar = nullptr;
+    TMenuItem* CMIodine = nullptr;
+    TMenuItem* CMCuSO4 = nullptr;
+    TMenuItem* CMChalc = nullptr;
+    TMenuItem* CMTube = nullptr;
+    TMenuItem* CMCylinder10ml = nullptr;
+    TMenuItem* N1 = nullptr;
+    TMenuItem* CMRod = nullptr;
+    TMenuItem* CMEthanol = nullptr;
+    TMenuItem* CMWater = nullptr;
+
+    void FormShow(TObject* Sender);
+    void SubstancesSBClick(TObject* Sender);
+    void CleanSBClick(TObject* Sender);
+
+    void CMTubeClick(TObject* Sender);
+    void CMCylinder10mlClick(TObject* Sender);
+    void CMRodClick(TObject* Sender);
+    void CMWaterClick(TObject* Sender);
+    void CMEthanolClick(TObject* Sender);
+    void CMNaClClick(TObject* Sender);
+    void CMSugarClick(TObject* Sender);
+    void CMIodineClick(TObject* Sender);
+    void CMCuSO4Click(TObject* Sender);
+    void CMChalcClick(TObject* Sender);
+    void CMPaperClick(TObject* Sender);
+    void CMPenClick(TObject* Sender);
+    void CMMarkerClick(TObject* Sender);
+
+private:
+    void ApplyBenchSettings();
+    void PutWasteBin();
+    template <class T>
+    T* CreateItem();
+};
