@@ -1,0 +1,207 @@
+#include "frontend/qt/BenchView.h"
+
+#include "frontend/qt/Pictures.h"
+
+#include <QCoreApplication>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QToolTip>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace {
+
+std::optional<TMouseButton> ButtonOf(Qt::MouseButton b)
+{
+    switch (b) {
+    case Qt::LeftButton: return mbLeft;
+    case Qt::RightButton: return mbRight;
+    case Qt::MiddleButton: return mbMiddle;
+    default: return std::nullopt;
+    }
+}
+
+TShiftState ShiftOf(Qt::KeyboardModifiers keys, Qt::MouseButtons buttons)
+{
+    TShiftState s = 0;
+    if (keys & Qt::ShiftModifier) s |= ssShift;
+    if (keys & Qt::AltModifier) s |= ssAlt;
+    if (keys & Qt::ControlModifier) s |= ssCtrl;
+    if (buttons & Qt::LeftButton) s |= ssLeft;
+    if (buttons & Qt::RightButton) s |= ssRight;
+    if (buttons & Qt::MiddleButton) s |= ssMiddle;
+    return s;
+}
+
+QPoint ClientPoint(const QPointF& p)
+{
+    return {static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))};
+}
+
+// The bench's scroll step, as the platform's scroll bars move by default.
+constexpr int ScrollIncrement = 8;
+
+} // namespace
+
+BenchCanvas::BenchCanvas(BenchView* view) : QWidget(view), view_(view)
+{
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void BenchCanvas::Take(const TBitmap& image, const TRect& changed)
+{
+    const QSize size(image.Width(), image.Height());
+    if (cache_.size() != size) {
+        cache_ = QImage(size, QImage::Format_RGB32);
+        CopyRect(image, Rect(0, 0, size.width(), size.height()), cache_);
+        update();
+        return;
+    }
+    if (changed.IsEmpty()) return;
+    CopyRect(image, changed, cache_);
+    update(QRect(changed.Left, changed.Top, changed.Width(), changed.Height()));
+}
+
+void BenchCanvas::paintEvent(QPaintEvent* e)
+{
+    QPainter p(this);
+    // Whole device pixels per bench pixel, never smoothed.
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    const QRect r = e->rect();
+    p.fillRect(r, Qt::white);
+    if (!cache_.isNull()) p.drawImage(r.intersected(cache_.rect()), cache_, r.intersected(cache_.rect()));
+}
+
+bool BenchCanvas::event(QEvent* e)
+{
+    if (e->type() != QEvent::ToolTip) return QWidget::event(e);
+    auto* help = static_cast<QHelpEvent*>(e);
+    TScrollBox* bench = view_->Bench();
+    const TControl* c = bench != nullptr ? bench->ControlAt(help->pos().x(), help->pos().y()) : nullptr;
+    if (c != nullptr && c->ShowHint() && !c->Hint().empty()) {
+        QToolTip::showText(help->globalPos(), QString::fromStdString(c->Hint()), this,
+                           QRect(c->Left(), c->Top(), c->Width(), c->Height()));
+    } else {
+        QToolTip::hideText();
+        e->ignore();
+    }
+    return true;
+}
+
+void BenchCanvas::mousePressEvent(QMouseEvent* e)
+{
+    const auto button = ButtonOf(e->button());
+    if (!button || view_->Bench() == nullptr) return;
+    const QPoint p = ClientPoint(e->position());
+    view_->Bench()->MouseDown(*button, ShiftOf(e->modifiers(), e->buttons()), p.x(), p.y());
+    view_->Refresh();
+}
+
+void BenchCanvas::mouseMoveEvent(QMouseEvent* e)
+{
+    if (view_->Bench() == nullptr) return;
+    const QPoint p = ClientPoint(e->position());
+    view_->Bench()->MouseMove(ShiftOf(e->modifiers(), e->buttons()), p.x(), p.y());
+    view_->Refresh();
+}
+
+void BenchCanvas::mouseReleaseEvent(QMouseEvent* e)
+{
+    const auto button = ButtonOf(e->button());
+    if (!button || view_->Bench() == nullptr) return;
+    const QPoint p = ClientPoint(e->position());
+    view_->Bench()->MouseUp(*button, ShiftOf(e->modifiers(), e->buttons()), p.x(), p.y());
+    view_->Refresh();
+}
+
+void BenchCanvas::wheelEvent(QWheelEvent* e)
+{
+    QScrollBar* bar = view_->VertBar()->isVisible() ? view_->VertBar() : view_->HorzBar();
+    if (bar->isVisible())
+        QCoreApplication::sendEvent(bar, e);
+    else
+        e->ignore();
+}
+
+BenchView::BenchView(QWidget* parent)
+    : QWidget(parent), canvas_(new BenchCanvas(this)), horz_(new QScrollBar(Qt::Horizontal, this)),
+      vert_(new QScrollBar(Qt::Vertical, this)), watch_([this](TComponent* gone) {
+          if (gone == bench_) bench_ = nullptr;
+      })
+{
+    horz_->hide();
+    vert_->hide();
+    horz_->setSingleStep(ScrollIncrement);
+    vert_->setSingleStep(ScrollIncrement);
+    connect(horz_, &QScrollBar::valueChanged, this, &BenchView::Scrolled);
+    connect(vert_, &QScrollBar::valueChanged, this, &BenchView::Scrolled);
+}
+
+BenchView::~BenchView()
+{
+    SetBench(nullptr);
+}
+
+void BenchView::SetBench(TScrollBox* bench)
+{
+    if (bench == bench_) return;
+    if (bench_ != nullptr) {
+        bench_->OnChange = nullptr;
+        watch_.Unwatch(bench_);
+    }
+    bench_ = bench;
+    canvas_->Reset();
+    if (bench_ == nullptr) return;
+    watch_.Watch(bench_);
+    bench_->OnChange = [this] { ScheduleRefresh(); };
+    ScheduleRefresh();
+}
+
+void BenchView::ScheduleRefresh()
+{
+    if (refreshQueued_) return;
+    refreshQueued_ = true;
+    QMetaObject::invokeMethod(this, &BenchView::Refresh, Qt::QueuedConnection);
+}
+
+void BenchView::Refresh()
+{
+    refreshQueued_ = false;
+    if (bench_ == nullptr) return;
+    const TRect changed = bench_->Update();
+    SyncLayout();
+    canvas_->Take(bench_->Image(), changed);
+}
+
+void BenchView::SyncLayout()
+{
+    const int cw = bench_->ClientAreaWidth();
+    const int ch = bench_->ClientAreaHeight();
+    canvas_->setGeometry(0, 0, cw, ch);
+    const auto sync = [](QScrollBar* bar, bool visible, const TControlScrollBar& model, int page, const QRect& where) {
+        bar->setVisible(visible);
+        if (!visible) return;
+        const QSignalBlocker quiet(bar);
+        bar->setGeometry(where);
+        bar->setRange(0, std::max(0, model.Range - page));
+        bar->setPageStep(page);
+        bar->setValue(model.Position);
+    };
+    sync(horz_, bench_->HorzScrollBarVisible(), bench_->HorzScrollBar(), cw, QRect(0, ch, cw, height() - ch));
+    sync(vert_, bench_->VertScrollBarVisible(), bench_->VertScrollBar(), ch, QRect(cw, 0, width() - cw, ch));
+}
+
+void BenchView::Scrolled()
+{
+    if (bench_ == nullptr) return;
+    bench_->ScrollTo(horz_->isVisible() ? horz_->value() : bench_->HorzScrollBar().Position,
+                     vert_->isVisible() ? vert_->value() : bench_->VertScrollBar().Position);
+    Refresh();
+}

@@ -1,0 +1,68 @@
+// The bench: one widget that shows the composed bench image and feeds mouse
+// and key events to the platform, with scroll bars when the bench has them.
+#pragma once
+
+#include "frontend/qt/ComponentWatch.h"
+#include "platform/Controls.h"
+
+#include <QImage>
+#include <QScrollBar>
+#include <QWidget>
+
+class BenchView;
+
+// The visible area of the bench, ClientAreaWidth x ClientAreaHeight.
+class BenchCanvas : public QWidget {
+    Q_OBJECT
+public:
+    explicit BenchCanvas(BenchView* view);
+
+    // Takes the changed rectangle of the composed image and repaints it.
+    void Take(const TBitmap& image, const TRect& changed);
+    // Forget the cached image; the next Take repaints everything.
+    void Reset() { cache_ = QImage(); }
+    const QImage& Cached() const { return cache_; }
+
+protected:
+    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+
+private:
+    BenchView* view_;
+    QImage cache_;
+};
+
+class BenchView : public QWidget {
+    Q_OBJECT
+public:
+    explicit BenchView(QWidget* parent);
+    ~BenchView() override;
+
+    // Shows this bench from now on (null: none); hooks its OnChange.
+    void SetBench(TScrollBox* bench);
+    TScrollBox* Bench() const { return bench_; }
+
+    // Brings the composed image up to date and repaints what changed; puts
+    // the canvas and the scroll bars where the model has them.
+    void Refresh();
+
+    BenchCanvas* Canvas() const { return canvas_; }
+    QScrollBar* HorzBar() const { return horz_; }
+    QScrollBar* VertBar() const { return vert_; }
+
+private:
+    void ScheduleRefresh();
+    void SyncLayout();
+    void Scrolled();
+
+    BenchCanvas* canvas_;
+    QScrollBar* horz_;
+    QScrollBar* vert_;
+    TScrollBox* bench_ = nullptr;
+    ComponentWatch watch_;
+    bool refreshQueued_ = false;
+};

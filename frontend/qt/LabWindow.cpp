@@ -1,0 +1,246 @@
+#include "frontend/qt/LabWindow.h"
+
+#include "frontend/qt/Pictures.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace {
+
+void DrawCut(QPainter& p, QRect& r, TBevelCut cut, const QPalette& pal)
+{
+    if (cut == bvNone) return;
+    if (cut != bvSpace) {
+        const QColor topLeft = cut == bvRaised ? pal.light().color() : pal.dark().color();
+        const QColor bottomRight = cut == bvRaised ? pal.dark().color() : pal.light().color();
+        p.setPen(topLeft);
+        p.drawLine(r.topLeft(), r.topRight());
+        p.drawLine(r.topLeft(), r.bottomLeft());
+        p.setPen(bottomRight);
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+        p.drawLine(r.topRight(), r.bottomRight());
+    }
+    r.adjust(1, 1, -1, -1);
+}
+
+// TPanel: its face with the outer and inner bevels.
+class PanelWidget : public QWidget {
+public:
+    PanelWidget(const TPanel& panel, QWidget* parent) : QWidget(parent), outer_(panel.BevelOuter), inner_(panel.BevelInner)
+    {
+        setAutoFillBackground(true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        QRect r = rect();
+        DrawCut(p, r, outer_, palette());
+        DrawCut(p, r, inner_, palette());
+    }
+
+private:
+    TBevelCut outer_;
+    TBevelCut inner_;
+};
+
+// TBevel as a sunken line along the side its shape names; the mouse passes through.
+class BevelWidget : public QWidget {
+public:
+    BevelWidget(const TBevel& bevel, QWidget* parent) : QWidget(parent), shape_(bevel.Shape)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const QRect r = rect();
+        const QColor dark = palette().dark().color();
+        const QColor light = palette().light().color();
+        const auto horizontal = [&](int y) {
+            p.setPen(dark);
+            p.drawLine(r.left(), y, r.right(), y);
+            p.setPen(light);
+            p.drawLine(r.left(), y + 1, r.right(), y + 1);
+        };
+        const auto vertical = [&](int x) {
+            p.setPen(dark);
+            p.drawLine(x, r.top(), x, r.bottom());
+            p.setPen(light);
+            p.drawLine(x + 1, r.top(), x + 1, r.bottom());
+        };
+        switch (shape_) {
+        case bsTopLine: horizontal(r.top()); break;
+        case bsBottomLine: horizontal(r.bottom() - 1); break;
+        case bsLeftLine: vertical(r.left()); break;
+        case bsRightLine: vertical(r.right() - 1); break;
+        case bsBox:
+        case bsFrame:
+            p.setPen(dark);
+            p.drawRect(r.adjusted(0, 0, -1, -1));
+            break;
+        case bsSpacer: break;
+        }
+    }
+
+private:
+    TBevelShape shape_;
+};
+
+QToolButton* MakeToolButton(TSpeedButton& model, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setAutoRaise(model.Flat);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setIcon(ToGlyphIcon(model.Glyph));
+    button->setIconSize(QSize(model.Glyph.Width(), model.Glyph.Height()));
+    if (model.ShowHint()) button->setToolTip(QString::fromStdString(model.Hint()));
+    QObject::connect(button, &QToolButton::clicked, [&model] { model.Click(); });
+    return button;
+}
+
+QRect BoundsOf(const TControl& c)
+{
+    return {c.Left(), c.Top(), c.Width(), c.Height()};
+}
+
+} // namespace
+
+LabWindow::LabWindow(TForm& form)
+    : form_(&form), watch_([this](TComponent* gone) {
+          if (gone != form_) return;
+          form_ = nullptr;
+          shown_.clear();
+          bench_->SetBench(nullptr);
+          setEnabled(false);
+          hide();
+      }),
+      bench_(new BenchView(this))
+{
+    watch_.Watch(form_);
+    setWindowTitle(QString::fromStdString(form.Caption));
+    BuildPanels();
+
+    // The client size the model asks for; without one, what its children cover.
+    int cw = form.FormClientWidth;
+    int ch = form.FormClientHeight;
+    if (cw <= 0 || ch <= 0) {
+        for (const TControl* c : form.ControlList()) {
+            cw = std::max(cw, c->Left() + c->Width());
+            ch = std::max(ch, c->Top() + c->Height());
+        }
+    }
+    resize(cw, ch);
+    if (form.Position == poScreenCenter || form.Position == poDefault) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->availableGeometry();
+            move(area.x() + (area.width() - cw) / 2, area.y() + (area.height() - ch) / 2);
+        }
+    } else {
+        move(form.Left(), form.Top());
+    }
+    SyncFromModel();
+}
+
+LabWindow::~LabWindow()
+{
+    bench_->SetBench(nullptr);
+}
+
+void LabWindow::BuildPanels()
+{
+    for (TControl* c : form_->ControlList()) {
+        auto* panel = dynamic_cast<TPanel*>(c);
+        if (panel == nullptr) continue;
+        auto* panelWidget = new PanelWidget(*panel, this);
+        shown_[panel] = panelWidget;
+        for (TControl* child : panel->ControlList()) {
+            if (auto* button = dynamic_cast<TSpeedButton*>(child))
+                shown_[button] = MakeToolButton(*button, panelWidget);
+            else if (auto* bevel = dynamic_cast<TBevel*>(child))
+                shown_[bevel] = new BevelWidget(*bevel, panelWidget);
+        }
+    }
+    bench_->raise();
+}
+
+QToolButton* LabWindow::ButtonFor(const TSpeedButton* b) const
+{
+    const auto it = shown_.find(b);
+    return it == shown_.end() ? nullptr : qobject_cast<QToolButton*>(it->second);
+}
+
+TScrollBox* LabWindow::ModelBench() const
+{
+    if (form_ == nullptr) return nullptr;
+    for (TControl* c : form_->ControlList())
+        if (auto* bench = dynamic_cast<TScrollBox*>(c)) return bench;
+    return nullptr;
+}
+
+void LabWindow::SyncFromModel()
+{
+    if (form_ == nullptr) return;
+    bench_->SetBench(ModelBench());
+    StoreGeometry();
+}
+
+void LabWindow::StoreGeometry()
+{
+    if (form_ == nullptr) return;
+    const QRect frame = frameGeometry();
+    form_->SetBounds(frame.x(), frame.y(), frame.width(), frame.height());
+    form_->FormClientWidth = width();
+    form_->FormClientHeight = height();
+    form_->Realign();
+    PlaceChildren();
+}
+
+void LabWindow::PlaceChildren()
+{
+    for (const auto& [control, widget] : shown_) widget->setGeometry(BoundsOf(*control));
+    if (TScrollBox* bench = bench_->Bench()) {
+        bench_->setGeometry(BoundsOf(*bench));
+        bench_->setVisible(bench->Visible());
+        bench_->Refresh();
+    }
+}
+
+void LabWindow::moveEvent(QMoveEvent* e)
+{
+    QWidget::moveEvent(e);
+    StoreGeometry();
+}
+
+void LabWindow::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    StoreGeometry();
+}
+
+void LabWindow::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (shownOnce_ || form_ == nullptr) return;
+    shownOnce_ = true;
+    StoreGeometry();
+    form_->DoShow();
+    SyncFromModel();
+}
+
+void LabWindow::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape && bench_->Bench() != nullptr) {
+        bench_->Bench()->KeyEscape();
+        bench_->Refresh();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}

@@ -1,0 +1,46 @@
+// The top-level window that shows a TForm model: its panels with flat tool
+// buttons and bevels, and its bench. The model's outer position and size and
+// client size follow the real window; the model lays out its aligned children.
+#pragma once
+
+#include "frontend/qt/BenchView.h"
+#include "frontend/qt/ComponentWatch.h"
+#include "platform/Forms.h"
+
+#include <QToolButton>
+#include <QWidget>
+
+#include <map>
+
+class LabWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit LabWindow(TForm& form);
+    ~LabWindow() override;
+
+    TForm* Form() const { return form_; }
+    BenchView* Bench() const { return bench_; }
+    // The tool button that shows this speed button, or null.
+    QToolButton* ButtonFor(const TSpeedButton* b) const;
+
+    // Re-reads the model: a replaced bench, aligned sizes, positions.
+    void SyncFromModel();
+
+protected:
+    void moveEvent(QMoveEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void BuildPanels();
+    void StoreGeometry();
+    void PlaceChildren();
+    TScrollBox* ModelBench() const;
+
+    TForm* form_;
+    ComponentWatch watch_;
+    BenchView* bench_;
+    std::map<const TControl*, QWidget*> shown_; // windowed controls and their widgets
+    bool shownOnce_ = false;
+};

@@ -1,0 +1,138 @@
+#include "frontend/qt/QtHost.h"
+
+#include "frontend/qt/Pictures.h"
+#include "platform/Timers.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStyle>
+#include <QUrl>
+
+#include <algorithm>
+#include <climits>
+
+std::unique_ptr<QMenu> BuildMenu(TPopupMenu& menu, QWidget* parent)
+{
+    auto qmenu = std::make_unique<QMenu>(parent);
+    for (TMenuItem* item : menu.Items) {
+        if (item->IsLine()) {
+            qmenu->addSeparator();
+            continue;
+        }
+        QAction* action = qmenu->addAction(ToGlyphIcon(item->Bitmap), QString::fromStdString(item->Caption));
+        QObject::connect(action, &QAction::triggered, [item] { item->Click(); });
+    }
+    return qmenu;
+}
+
+QtHost::QtHost()
+{
+    elapsed_.start();
+    origin_ = TTimerService::Instance().Now();
+    clock_.setSingleShot(true);
+    clock_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&clock_, &QTimer::timeout, [this] { Tick(); });
+    TTimerService::Instance().OnScheduleChanged = [this] { Arm(); };
+    Arm();
+}
+
+QtHost::~QtHost()
+{
+    TTimerService::Instance().OnScheduleChanged = nullptr;
+    if (&CurrentHost() == this) SetCurrentHost(nullptr);
+}
+
+std::int64_t QtHost::Now() const
+{
+    return origin_ + elapsed_.elapsed();
+}
+
+void QtHost::Arm()
+{
+    const auto next = TTimerService::Instance().NextDue();
+    if (!next) {
+        clock_.stop(); // nothing alive: sleep
+        return;
+    }
+    const std::int64_t wait = std::clamp<std::int64_t>(*next - Now(), 0, INT_MAX);
+    clock_.start(static_cast<int>(wait));
+}
+
+void QtHost::Tick()
+{
+    TTimerService::Instance().RunDue(Now());
+    if (window_) window_->Bench()->Refresh();
+    Arm();
+}
+
+QString QtHost::Title() const
+{
+    if (Application != nullptr) return QString::fromStdString(Application->Title);
+    return QGuiApplication::applicationDisplayName();
+}
+
+void QtHost::ShowMessage(const std::string& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, Title(), QString::fromStdString(text), QMessageBox::Ok, window_.get());
+    // The box may come from inside a tick; the clock must run in its loop.
+    Arm();
+    box.exec();
+}
+
+void QtHost::PlaySound(const char* name, unsigned flags)
+{
+    sound_.reset();
+    if (name == nullptr) return;
+    const QFileInfo file(QDir::current().filePath(QString::fromLocal8Bit(name)));
+    if (!file.isFile() || !file.isReadable()) return; // silence
+    sound_ = std::make_unique<QSoundEffect>();
+    sound_->setSource(QUrl::fromLocalFile(file.absoluteFilePath()));
+    sound_->setLoopCount((flags & SND_LOOP) != 0 ? QSoundEffect::Infinite : 1);
+    sound_->play();
+}
+
+int QtHost::GetSystemMetrics(int index)
+{
+    const QWidget* w = window_.get();
+    const QRect frame = w != nullptr ? w->frameGeometry() : QRect();
+    const QRect client = w != nullptr ? w->geometry() : QRect();
+    const QScreen* screen = w != nullptr && w->screen() != nullptr ? w->screen() : QGuiApplication::primaryScreen();
+    switch (index) {
+    case SM_CXFRAME: return client.left() - frame.left();
+    case SM_CYFRAME: return frame.bottom() - client.bottom();
+    case SM_CYCAPTION: return (client.top() - frame.top()) - (frame.bottom() - client.bottom());
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL: return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    case SM_CXSCREEN: return screen != nullptr ? screen->geometry().width() : 0;
+    case SM_CYSCREEN: return screen != nullptr ? screen->geometry().height() : 0;
+    default: return 0;
+    }
+}
+
+void QtHost::Popup(TPopupMenu& menu, int x, int y)
+{
+    const auto qmenu = BuildMenu(menu, window_.get());
+    qmenu->exec(QPoint(x, y));
+}
+
+LabWindow* QtHost::Show(TForm& form)
+{
+    QGuiApplication::setApplicationDisplayName(Title());
+    window_ = std::make_unique<LabWindow>(form);
+    window_->show();
+    return window_.get();
+}
+
+void QtHost::Run(TForm& mainForm)
+{
+    Show(mainForm);
+    QApplication::exec();
+}
+
+void QtHost::Invalidate()
+{
+    if (window_) window_->SyncFromModel();
+}

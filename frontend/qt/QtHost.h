@@ -1,0 +1,54 @@
+// The Qt 6 host: the real window, the materials menu, message boxes, sound,
+// system metrics and the one clock that drives the timer service.
+#pragma once
+
+#include "frontend/qt/LabWindow.h"
+#include "platform/Host.h"
+#include "platform/Forms.h"
+
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QSoundEffect>
+#include <QTimer>
+
+#include <cstdint>
+#include <memory>
+
+// A menu for the model: entries in order, "-" as separators, the items'
+// pictures as icons; triggering an entry runs the model item's Click.
+std::unique_ptr<QMenu> BuildMenu(TPopupMenu& menu, QWidget* parent = nullptr);
+
+class QtHost : public Host {
+public:
+    QtHost();
+    ~QtHost() override;
+
+    void ShowMessage(const std::string& text) override;
+    void PlaySound(const char* name, unsigned flags) override;
+    int GetSystemMetrics(int index) override;
+    void Popup(TPopupMenu& menu, int x, int y) override;
+    void Run(TForm& mainForm) override;
+    void Invalidate() override;
+
+    // Builds and shows the window for the form (what Run does before the loop).
+    LabWindow* Show(TForm& form);
+    LabWindow* Window() const { return window_.get(); }
+
+    // The sound playing now, or null.
+    const QSoundEffect* Sound() const { return sound_.get(); }
+    // True while a tick is scheduled.
+    bool ClockArmed() const { return clock_.isActive(); }
+    // The timer service's time on the real clock, in ms.
+    std::int64_t Now() const;
+
+private:
+    void Arm();
+    void Tick();
+    QString Title() const;
+
+    std::unique_ptr<LabWindow> window_;
+    std::unique_ptr<QSoundEffect> sound_;
+    QTimer clock_;
+    QElapsedTimer elapsed_;
+    std::int64_t origin_ = 0;
+};
