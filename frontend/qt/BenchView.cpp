@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalBlocker>
@@ -130,6 +131,14 @@ void BenchCanvas::wheelEvent(QWheelEvent* e)
         e->ignore();
 }
 
+void BenchCanvas::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape)
+        view_->KeyEscape();
+    else
+        QWidget::keyPressEvent(e);
+}
+
 BenchView::BenchView(QWidget* parent)
     : QWidget(parent), canvas_(new BenchCanvas(this)), horz_(new QScrollBar(Qt::Horizontal, this)),
       vert_(new QScrollBar(Qt::Vertical, this)), watch_([this](TComponent* gone) {
@@ -178,6 +187,13 @@ void BenchView::Refresh()
     const TRect changed = bench_->Update();
     SyncLayout();
     canvas_->Take(bench_->Image(), changed);
+}
+
+void BenchView::KeyEscape()
+{
+    if (bench_ == nullptr) return;
+    bench_->KeyEscape();
+    Refresh();
 }
 
 void BenchView::SyncLayout()

@@ -30,6 +30,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     BenchView* view_;
@@ -49,6 +50,8 @@ public:
     // Brings the composed image up to date and repaints what changed; puts
     // the canvas and the scroll bars where the model has them.
     void Refresh();
+    // Escape: cancels a drag on the bench.
+    void KeyEscape();
 
     BenchCanvas* Canvas() const { return canvas_; }
     QScrollBar* HorzBar() const { return horz_; }

@@ -237,9 +237,8 @@ void LabWindow::showEvent(QShowEvent* e)
 
 void LabWindow::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Escape && bench_->Bench() != nullptr) {
-        bench_->Bench()->KeyEscape();
-        bench_->Refresh();
+    if (e->key() == Qt::Key_Escape) {
+        bench_->KeyEscape();
         return;
     }
     QWidget::keyPressEvent(e);

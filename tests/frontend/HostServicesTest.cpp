@@ -1,0 +1,199 @@
+// The host's services that need no lab window: the clock that drives the
+// timers, the message box, sound, and the program's refusal to start blind.
+#include "Support.h"
+#include "frontend/qt/QtHost.h"
+#include "platform/Timers.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+class HostServicesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetCurrentHost(&host);
+        Application = new TApplication;
+        Application->Title = "Ορβεντίλα";
+    }
+    void TearDown() override
+    {
+        delete Application;
+        Application = nullptr;
+        SetCurrentHost(nullptr);
+    }
+    QtHost host;
+};
+
+TEST_F(HostServicesTest, TheClockFiresTimersAndSleepsWhenNoneIsAlive)
+{
+    EXPECT_FALSE(host.ClockArmed());
+    auto timer = std::make_unique<TTimer>(nullptr);
+    int ticks = 0;
+    timer->SetInterval(15);
+    timer->OnTimer = [&](TObject*) { ++ticks; };
+    EXPECT_TRUE(host.ClockArmed());
+    const std::int64_t start = host.Now();
+    ASSERT_TRUE(WaitFor([&] { return ticks >= 3; }));
+    EXPECT_GE(host.Now() - start, 45);
+    timer.reset();
+    EXPECT_FALSE(host.ClockArmed());
+}
+
+TEST_F(HostServicesTest, ATimerFreedInItsOwnTickLeavesTheClockIdle)
+{
+    auto* timer = new TTimer(nullptr);
+    timer->SetInterval(5);
+    bool fired = false;
+    timer->OnTimer = [&](TObject*) {
+        fired = true;
+        delete timer;
+    };
+    ASSERT_TRUE(WaitFor([&] { return fired; }));
+    EXPECT_FALSE(host.ClockArmed());
+}
+
+TEST_F(HostServicesTest, MessageBoxIsModalWithTheTitleAndOneOkWhileTimersTick)
+{
+    TTimer timer(nullptr);
+    timer.SetInterval(5);
+    int ticks = 0;
+    timer.OnTimer = [&](TObject*) { ++ticks; };
+    QString title, text;
+    int buttons = -1;
+    int ticksAtOpen = -1;
+    QElapsedTimer open;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) return;
+        if (ticksAtOpen < 0) {
+            ticksAtOpen = ticks;
+            open.start();
+        }
+        if (ticks < ticksAtOpen + 3 && open.elapsed() < 2000) return;
+        title = box->windowTitle();
+        text = box->text();
+        buttons = static_cast<int>(box->buttons().size());
+        box->button(QMessageBox::Ok)->click();
+    });
+    poll.start(5);
+    host.ShowMessage("No more Timers");
+    EXPECT_GE(ticks, ticksAtOpen + 3);
+    EXPECT_EQ(title, QString("Ορβεντίλα"));
+    EXPECT_EQ(text, QString("No more Timers"));
+    EXPECT_EQ(buttons, 1);
+}
+
+// A short, valid 8-bit mono wave file.
+void WriteWave(const QString& path)
+{
+    const QByteArray samples(800, '\x80');
+    QByteArray data;
+    const auto u32 = [&](quint32 v) {
+        for (int i = 0; i < 4; ++i) data.append(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    const auto u16 = [&](quint16 v) {
+        data.append(static_cast<char>(v & 0xFF));
+        data.append(static_cast<char>(v >> 8));
+    };
+    data.append("RIFF");
+    u32(36 + samples.size());
+    data.append("WAVEfmt ");
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(8000);
+    u32(8000);
+    u16(1);
+    u16(8);
+    data.append("data");
+    u32(samples.size());
+    data.append(samples);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+TEST_F(HostServicesTest, OneSoundAtATimeFromTheWorkingDirectory)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    WriteWave(dir.filePath("pourliq.wav"));
+    WriteWave(dir.filePath("poursol.wav"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.wav"));
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+
+    const auto playing = [&]() -> QString {
+        return host.Sound() != nullptr ? QFileInfo(host.Sound()->source().toLocalFile()).fileName() : QString();
+    };
+    host.PlaySound("pourliq.wav", SND_ASYNC | SND_LOOP);
+    EXPECT_EQ(playing(), QString("pourliq.wav"));
+    EXPECT_EQ(host.Sound()->loopCount(), QSoundEffect::Infinite);
+    EXPECT_EQ(QFileInfo(host.Sound()->source().toLocalFile()).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
+
+    host.PlaySound("poursol.wav", SND_ASYNC);
+    EXPECT_EQ(playing(), QString("poursol.wav"));
+    EXPECT_EQ(host.Sound()->loopCount(), 1);
+
+    host.PlaySound(nullptr, SND_SYNC);
+    EXPECT_EQ(playing(), QString());
+
+    for (const char* silent : {"missing.wav", "folder.wav"}) {
+        host.PlaySound("pourliq.wav", SND_ASYNC | SND_LOOP);
+        host.PlaySound(silent, SND_ASYNC | SND_LOOP);
+        EXPECT_EQ(playing(), QString()) << silent;
+    }
+    QDir::setCurrent(before);
+}
+
+TEST_F(HostServicesTest, MetricsWithoutAWindowManager)
+{
+    TForm form(nullptr);
+    form.FormClientWidth = 200;
+    form.FormClientHeight = 100;
+    host.Show(form);
+    for (const int frame : {SM_CXFRAME, SM_CYFRAME, SM_CYCAPTION}) EXPECT_EQ(host.GetSystemMetrics(frame), 0) << frame;
+    const int extent = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    EXPECT_GT(extent, 0);
+    EXPECT_EQ(host.GetSystemMetrics(SM_CXVSCROLL), extent);
+    EXPECT_EQ(host.GetSystemMetrics(SM_CYHSCROLL), extent);
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    EXPECT_EQ(host.GetSystemMetrics(SM_CXSCREEN), screen.width());
+    EXPECT_EQ(host.GetSystemMetrics(SM_CYSCREEN), screen.height());
+}
+
+TEST(ProgramStart, WithoutADisplayItSaysSoOnOneLineAndFails)
+{
+    const std::string command =
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" ORVENTILA_PROGRAM "' 2>&1 >/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+    const int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(output.find("xvfb-run ./run.sh"), std::string::npos) << output;
+    EXPECT_EQ(output.find('\n'), output.size() - 1) << output;
+}
+
+} // namespace

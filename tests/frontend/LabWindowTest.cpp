@@ -1,0 +1,211 @@
+// The lab window as the pupil meets it: window, tool panel, materials menu,
+// bench with its waste bin, cleaning.
+#include "Support.h"
+#include "app/SolubilityForm.h"
+#include "frontend/qt/QtHost.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QScreen>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class LabWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetCurrentHost(&host);
+        Application = new TApplication;
+        Application->Initialize();
+        Application->Title = "Ορβεντίλα";
+        Application->CreateForm(form);
+        window = host.Show(*form);
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        delete Application;
+        Application = nullptr;
+        SetCurrentHost(nullptr);
+    }
+
+    TControl* WasteBin() const
+    {
+        for (TControl* c : form->ScrollBox->ControlList())
+            if (c->ClassName() == "TWastesBox") return c;
+        return nullptr;
+    }
+    QImage Shown() const
+    {
+        return window->Bench()->Canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    QtHost host;
+    TSolubilityForm* form = nullptr;
+    LabWindow* window = nullptr;
+};
+
+TEST_F(LabWindowTest, WindowHasTheClientSizeAndTitleCentredOnTheScreen)
+{
+    EXPECT_EQ(window->size(), QSize(536, 348));
+    EXPECT_EQ(window->windowTitle(), QString("Ορβεντίλα"));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QString("Ορβεντίλα"));
+    const QRect screen = window->screen()->availableGeometry();
+    EXPECT_LE(std::abs(window->frameGeometry().center().x() - screen.center().x()), 1);
+    EXPECT_LE(std::abs(window->frameGeometry().center().y() - screen.center().y()), 1);
+    const QRect frame = window->frameGeometry();
+    EXPECT_EQ(form->Left(), frame.x());
+    EXPECT_EQ(form->Top(), frame.y());
+    EXPECT_EQ(form->Width(), frame.width());
+    EXPECT_EQ(form->Height(), frame.height());
+    EXPECT_EQ(form->FormClientWidth, 536);
+    EXPECT_EQ(form->FormClientHeight, 348);
+}
+
+TEST_F(LabWindowTest, PanelAndBenchTakeTheirAlignedPlaces)
+{
+    EXPECT_EQ(window->Bench()->geometry(), QRect(37, 0, 499, 348));
+    EXPECT_EQ(window->Bench()->Bench(), form->ScrollBox);
+    window->resize(600, 400);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->ScrollBox->Width(), 563);
+    EXPECT_EQ(form->ScrollBox->Height(), 400);
+    EXPECT_EQ(window->Bench()->geometry(), QRect(37, 0, 563, 400));
+    EXPECT_EQ(form->ScrollBoxPanel->Height(), 400);
+}
+
+TEST_F(LabWindowTest, ToolButtonsStandWhereTheModelHasThemWithGlyphsAndHints)
+{
+    struct Expect {
+        TSpeedButton* Model;
+        QRect Where;
+        const char* Hint;
+    };
+    for (const Expect& e : {Expect{form->CleanSB, QRect(1, 1, 34, 34), "Καθάρισμα εργαστηρίου"},
+                            Expect{form->SubstancesSB, QRect(1, 37, 34, 34), "Υλικά εργαστηρίου"}}) {
+        QToolButton* button = window->ButtonFor(e.Model);
+        ASSERT_NE(button, nullptr) << e.Hint;
+        EXPECT_EQ(button->geometry(), e.Where) << e.Hint;
+        EXPECT_EQ(button->parentWidget()->geometry(), QRect(0, 0, 37, 348));
+        EXPECT_EQ(button->toolTip(), QString(e.Hint));
+        EXPECT_TRUE(button->autoRaise());
+        EXPECT_FALSE(button->icon().isNull()) << e.Hint;
+        EXPECT_EQ(button->iconSize(), QSize(e.Model->Glyph.Width(), e.Model->Glyph.Height()));
+    }
+}
+
+TEST_F(LabWindowTest, TheGlyphsLowerLeftColourIsSeeThrough)
+{
+    const TBitmap& glyph = form->SubstancesSB->Glyph;
+    ASSERT_FALSE(glyph.Empty());
+    const QImage image = window->ButtonFor(form->SubstancesSB)->icon().pixmap(glyph.Width(), glyph.Height()).toImage();
+    EXPECT_EQ(qAlpha(image.pixel(0, glyph.Height() - 1)), 0);
+    int opaque = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) opaque += qAlpha(image.pixel(x, y)) == 255;
+    EXPECT_GT(opaque, 0);
+}
+
+TEST_F(LabWindowTest, MaterialsMenuHasTheEntriesInOrderWithPictures)
+{
+    const auto menu = BuildMenu(*form->Substancespopup);
+    const std::vector<std::string> expected{"Δοκιμαστικός σωλήνας",
+                                            "Ογκομετρικός κύλινδρος 10ml",
+                                            "Ράβδος ανάδευσης",
+                                            "-",
+                                            "Νερό",
+                                            "Αιθανόλη (οινόπνευμα)",
+                                            "Χλωριούχο νάτριο (αλάτι)",
+                                            "Ζάχαρη",
+                                            "Ιώδιο",
+                                            "Θειικός χαλκός (γαλαζόπετρα)",
+                                            "Θρυμματισμένη κιμωλία"};
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_EQ(actions.size(), static_cast<qsizetype>(expected.size()));
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const QAction* a = actions[static_cast<qsizetype>(i)];
+        if (expected[i] == "-") {
+            EXPECT_TRUE(a->isSeparator()) << i;
+            continue;
+        }
+        EXPECT_FALSE(a->isSeparator()) << i;
+        EXPECT_EQ(a->text().toStdString(), expected[i]);
+        EXPECT_FALSE(a->icon().isNull()) << expected[i];
+        EXPECT_TRUE(a->icon().availableSizes().contains(QSize(16, 16))) << expected[i];
+    }
+}
+
+TEST(MaterialsMenu, TriggeringAnEntryClicksItsModelItem)
+{
+    TPopupMenu model(nullptr);
+    std::vector<std::string> clicked;
+    std::vector<std::unique_ptr<TMenuItem>> items;
+    for (const char* caption : {"first", "-", "second"}) {
+        items.push_back(std::make_unique<TMenuItem>(nullptr));
+        items.back()->Caption = caption;
+        items.back()->OnClick = [&clicked, caption](TObject*) { clicked.push_back(caption); };
+        model.Items.push_back(items.back().get());
+    }
+    const auto menu = BuildMenu(model);
+    menu->actions()[2]->trigger();
+    menu->actions()[0]->trigger();
+    EXPECT_EQ(clicked, (std::vector<std::string>{"second", "first"}));
+    EXPECT_TRUE(menu->actions()[0]->icon().isNull()); // no picture, no icon
+}
+
+TEST_F(LabWindowTest, MaterialsButtonOpensTheMenuBesideThePanel)
+{
+    QPoint openedAt;
+    int entries = 0;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) return;
+        openedAt = menu->pos();
+        entries = static_cast<int>(menu->actions().size());
+        menu->close();
+    });
+    const int before = form->ScrollBox->ControlCount();
+    window->ButtonFor(form->SubstancesSB)->click();
+    // No frame offscreen: just right of the panel, level with the button.
+    EXPECT_EQ(openedAt, window->geometry().topLeft() + QPoint(37 + 2, 37 + 2));
+    EXPECT_EQ(entries, 11);
+    EXPECT_EQ(form->ScrollBox->ControlCount(), before); // dismissed: nothing
+}
+
+TEST_F(LabWindowTest, WasteBinSitsInTheBenchsLowerRightCornerAndIsShown)
+{
+    const TControl* bin = WasteBin();
+    ASSERT_NE(bin, nullptr);
+    EXPECT_EQ(bin->Left() + bin->Width(), 499);
+    EXPECT_EQ(bin->Top() + bin->Height(), 348);
+    ASSERT_TRUE(WaitFor([&] { return CountDifferences(Shown(), *form->ScrollBox) == 0; }));
+    int drawn = 0;
+    const QImage shown = Shown();
+    for (int y = bin->Top(); y < bin->Top() + bin->Height(); ++y)
+        for (int x = bin->Left(); x < bin->Left() + bin->Width(); ++x) drawn += shown.pixel(x, y) != qRgb(255, 255, 255);
+    EXPECT_GT(drawn, 0);
+}
+
+TEST_F(LabWindowTest, CleaningShowsTheNewBenchWithItsOwnBin)
+{
+    new Block(form->ScrollBox, clRed, 10, 10, 20, 20);
+    ASSERT_TRUE(WaitFor([&] { return Shown().pixel(15, 15) == qRgb(255, 0, 0); }));
+    window->ButtonFor(form->CleanSB)->click();
+    ASSERT_NE(form->ScrollBox, nullptr);
+    EXPECT_EQ(window->Bench()->Bench(), form->ScrollBox);
+    EXPECT_EQ(form->ScrollBox->ControlCount(), 1);
+    const TControl* bin = WasteBin();
+    ASSERT_NE(bin, nullptr);
+    EXPECT_EQ(bin->Left() + bin->Width(), 499);
+    EXPECT_EQ(bin->Top() + bin->Height(), 348);
+    EXPECT_TRUE(WaitFor([&] { return CountDifferences(Shown(), *form->ScrollBox) == 0; }));
+    EXPECT_EQ(Shown().pixel(15, 15), qRgb(255, 255, 255));
+}
+
+} // namespace
