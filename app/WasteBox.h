@@ -1,0 +1,25 @@
+// The waste bin: an item dragged onto it with the right button, while it
+// takes part in no interaction, destroys itself.
+#pragma once
+
+#include "items/LabItem.h"
+
+class TWastesBox : public TLabControl {
+public:
+    explicit TWastesBox(TComponent* AOwner);
+
+    void InspectFields(TFieldVisitor& v) const override;
+
+protected:
+    void Dispatch(TMessage& Message) override;
+
+private:
+    void BinMouseDown(TMouseButton Button, int X, int Y);
+    void BinMouseMove(int X, int Y);
+    void BinMouseUp(int X, int Y);
+    void BinDragOver(TObject* Source, TDragState State, bool& Accept);
+    void BinDragDrop();
+    // Copies one half of Picture (left closed, right open) onto the whole
+    // control, opaquely; a repaint shows the closed bin again.
+    void ShowLid(bool open);
+};

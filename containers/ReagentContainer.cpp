@@ -1,0 +1,30 @@
+#include "containers/ReagentContainer.h"
+
+TReagentContainer::TReagentContainer(TComponent* AOwner, const TContainerTraits& traits, Extended amount)
+    : TLabVessel(AOwner, traits.Pictures, ReagentMouseRules), traits_(traits)
+{
+    Amount = amount;
+    SetHint(traits_.Hint);
+    SetShowHint(true);
+}
+
+void TReagentContainer::InspectFields(TFieldVisitor& v) const
+{
+    v.Field("Down", Down);
+    v.Field("Material", Material);
+    v.Field("Amount", Amount);
+    v.Field("DropPhase", DropPhase);
+    v.Field("GrabX", GrabX);
+    v.Field("GrabY", GrabY);
+    v.Field("Moving", Moving);
+    v.Link("Partner", Partner);
+    v.Field("HomeLeft", HomeLeft);
+    v.Field("HomeTop", HomeTop);
+}
+
+void TReagentContainer::ResetMessage()
+{
+    SetDown(false);
+    ReturnHome();
+    Partner = nullptr;
+}
