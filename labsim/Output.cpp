@@ -1,0 +1,51 @@
+#include "labsim/Output.h"
+
+#include "labsim/Json.h"
+
+namespace labsim {
+
+void Output::Line(const std::string& json)
+{
+    if (Muted) return;
+    buffer_ += json;
+    buffer_ += '\n';
+    if (buffer_.size() >= 1 << 16) Flush();
+}
+
+void Output::Error(const std::string& what, int line)
+{
+    hadError_ = true;
+    Line(JsonObject().String("error", what).Number("line", line).Text());
+}
+
+void Output::Flush()
+{
+    if (!buffer_.empty()) std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
+    buffer_.clear();
+    std::fflush(file_);
+}
+
+void LabHost::ShowMessage(const std::string& text)
+{
+    HeadlessHost::ShowMessage(text);
+    out_.Line(JsonObject().String("event", "message").String("text", text).Text());
+}
+
+void LabHost::PlaySound(const char* name, unsigned flags)
+{
+    HeadlessHost::PlaySound(name, flags);
+    JsonObject event;
+    event.String("event", "sound");
+    if (name != nullptr) event.String("file", name);
+    else event.Null("file");
+    out_.Line(event.Number("flags", flags).Text());
+}
+
+int LabHost::OuterWidth(int clientWidth) { return clientWidth + 2 * GetSystemMetrics(SM_CXFRAME); }
+
+int LabHost::OuterHeight(int clientHeight)
+{
+    return clientHeight + GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFRAME);
+}
+
+} // namespace labsim

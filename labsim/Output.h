@@ -1,0 +1,50 @@
+// Where labsim's JSON lines go, and the host that turns the laboratory's
+// message boxes and sounds into event lines as they happen.
+#pragma once
+
+#include "platform/Host.h"
+
+#include <cstdio>
+#include <string>
+
+namespace labsim {
+
+class Output {
+public:
+    explicit Output(std::FILE* file) : file_(file) {}
+    ~Output() { Flush(); }
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+
+    void Line(const std::string& json);
+    void Error(const std::string& what, int line);
+    bool HadError() const { return hadError_; }
+    void Flush();
+
+    // Nothing is written while muted (the teardown after the script).
+    bool Muted = false;
+
+private:
+    std::FILE* file_;
+    std::string buffer_;
+    bool hadError_ = false;
+};
+
+// A headless host: records like HeadlessHost (fixed system metrics
+// included) and prints message boxes and sounds as they happen.
+class LabHost : public HeadlessHost {
+public:
+    explicit LabHost(Output& out) : out_(out) {}
+
+    void ShowMessage(const std::string& text) override;
+    void PlaySound(const char* name, unsigned flags) override;
+
+    // The outer size of a window with this client size.
+    int OuterWidth(int clientWidth);
+    int OuterHeight(int clientHeight);
+
+private:
+    Output& out_;
+};
+
+} // namespace labsim

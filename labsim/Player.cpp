@@ -1,0 +1,515 @@
+#include "labsim/Player.h"
+
+#include "app/SolubilityForm.h"
+#include "labsim/ItemJson.h"
+#include "labsim/Json.h"
+#include "labsim/Png.h"
+#include "platform/Resources.h"
+#include "platform/Timers.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+namespace labsim {
+
+namespace {
+
+// A fault of the script line; reported, and the script goes on.
+class ScriptError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Operation {
+    const char* Name;
+    void (TSolubilityForm::*Run)(TObject*);
+};
+
+// The lab window's operations a script may call.
+const Operation Operations[] = {
+    {"CMTubeClick", &TSolubilityForm::CMTubeClick},
+    {"CMCylinder10mlClick", &TSolubilityForm::CMCylinder10mlClick},
+    {"CMRodClick", &TSolubilityForm::CMRodClick},
+    {"CMWaterClick", &TSolubilityForm::CMWaterClick},
+    {"CMEthanolClick", &TSolubilityForm::CMEthanolClick},
+    {"CMNaClClick", &TSolubilityForm::CMNaClClick},
+    {"CMSugarClick", &TSolubilityForm::CMSugarClick},
+    {"CMIodineClick", &TSolubilityForm::CMIodineClick},
+    {"CMCuSO4Click", &TSolubilityForm::CMCuSO4Click},
+    {"CMChalcClick", &TSolubilityForm::CMChalcClick},
+    {"CMPaperClick", &TSolubilityForm::CMPaperClick},
+    {"CMPenClick", &TSolubilityForm::CMPenClick},
+    {"CMMarkerClick", &TSolubilityForm::CMMarkerClick},
+    {"CleanSBClick", &TSolubilityForm::CleanSBClick},
+};
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::string_view Trim(std::string_view text)
+{
+    while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+std::vector<std::string_view> SplitWords(std::string_view text)
+{
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && IsSpace(text[i])) ++i;
+        const std::size_t start = i;
+        while (i < text.size() && !IsSpace(text[i])) ++i;
+        if (i > start) words.push_back(text.substr(start, i - start));
+    }
+    return words;
+}
+
+std::string Quoted(std::string_view word) { return "\"" + std::string(word) + "\""; }
+
+std::int64_t Number(std::string_view word, std::int64_t min, std::int64_t max)
+{
+    std::int64_t value = 0;
+    const char* end = word.data() + word.size();
+    const auto [rest, error] = std::from_chars(word.data(), end, value);
+    if (error == std::errc::result_out_of_range) throw ScriptError("number out of range: " + std::string(word));
+    if (error != std::errc() || rest != end) throw ScriptError("not a number: " + Quoted(word));
+    if (value < min || value > max) {
+        throw ScriptError("number out of range: " + std::string(word) + " (from " + std::to_string(min) + " to " +
+                          std::to_string(max) + ")");
+    }
+    return value;
+}
+
+int Coordinate(std::string_view word)
+{
+    return static_cast<int>(Number(word, -Player::Reach, Player::Reach));
+}
+
+TMouseButton ButtonArg(std::string_view word)
+{
+    if (word == "left") return mbLeft;
+    if (word == "right") return mbRight;
+    if (word == "middle") return mbMiddle;
+    throw ScriptError("unknown mouse button " + Quoted(word) + " (left, right or middle)");
+}
+
+TShiftState ButtonBit(TMouseButton button)
+{
+    switch (button) {
+    case mbLeft: return ssLeft;
+    case mbRight: return ssRight;
+    case mbMiddle: return ssMiddle;
+    }
+    return 0;
+}
+
+const char* ButtonName(TMouseButton button)
+{
+    switch (button) {
+    case mbLeft: return "left";
+    case mbRight: return "right";
+    case mbMiddle: return "middle";
+    }
+    return "";
+}
+
+} // namespace
+
+const Player::Command Player::Commands[] = {
+    {"start", "start", &Player::Start},
+    {"call", "call NAME", &Player::Call},
+    {"press", "press BUTTON X Y", &Player::Press},
+    {"move", "move X Y", &Player::Move},
+    {"release", "release BUTTON X Y", &Player::Release},
+    {"key", "key escape", &Player::Key},
+    {"click", "click ITEM", &Player::Click},
+    {"drag", "drag ITEM TARGET", &Player::Drag},
+    {"leftmove", "leftmove ITEM DX DY", &Player::LeftMove},
+    {"wait", "wait MS", &Player::Wait},
+    {"scroll", "scroll X Y", &Player::Scroll},
+    {"resize", "resize W H", &Player::Resize},
+    {"hide-resource", "hide-resource NAME", &Player::HideResource},
+    {"timer-limit", "timer-limit N", &Player::TimerLimit},
+    {"state", "state", &Player::State},
+    {"item", "item ITEM", &Player::Item},
+    {"pixel", "pixel ITEM X Y", &Player::Pixel},
+    {"snapshot", "snapshot FILE", &Player::Snapshot},
+};
+
+Player::Player(Output& out) : out_(out), host_(out)
+{
+    SetCurrentHost(&host_);
+}
+
+Player::~Player()
+{
+    // Closing the window destroys everything; what that prints is not part
+    // of the script's story.
+    out_.Muted = true;
+    form_ = nullptr;
+    const bool current = Application == application_.get();
+    application_.reset();
+    if (current) Application = nullptr;
+    names_.reset();
+    SetCurrentHost(nullptr);
+}
+
+void Player::Execute(std::string_view line, int number)
+{
+    line = Trim(line);
+    if (line.empty() || line.front() == '#') return;
+    Args args;
+    args.Words = SplitWords(line);
+    args.Rest = Trim(line.substr(args.Words.front().size()));
+    const auto command = std::find_if(std::begin(Commands), std::end(Commands),
+                                      [&](const Command& c) { return args.Words.front() == c.Name; });
+    if (command == std::end(Commands)) {
+        out_.Error("unknown command " + Quoted(args.Words.front()), number);
+        return;
+    }
+    current_ = command;
+    try {
+        (this->*command->Run)(args);
+    } catch (const ScriptError& e) {
+        out_.Error(e.what(), number);
+    } catch (const std::exception& e) {
+        out_.Error(std::string("the laboratory failed: ") + e.what(), number);
+    }
+    // As a message loop would after handling input: bring the bench up to date.
+    try {
+        Paint();
+    } catch (const std::exception& e) {
+        out_.Error(std::string("painting the bench failed: ") + e.what(), number);
+    }
+}
+
+namespace {
+
+void ExpectWords(const std::vector<std::string_view>& words, std::size_t count, const char* usage)
+{
+    if (words.size() != count) throw ScriptError(std::string("expected: ") + usage);
+}
+
+} // namespace
+
+// --- the program ----------------------------------------------------------
+
+void Player::StartLab()
+{
+    application_ = std::make_unique<TApplication>();
+    Application = application_.get();
+    names_ = std::make_unique<ItemNames>();
+    Application->Initialize();
+    Application->Title = "Ορβεντίλα";
+    Application->CreateForm(form_);
+    // What a host does when it shows the window: the client size the form
+    // asks for, the frame around it, centred on the screen.
+    TForm& form = *form_;
+    const int width = host_.OuterWidth(form.FormClientWidth);
+    const int height = host_.OuterHeight(form.FormClientHeight);
+    form.SetBounds((host_.GetSystemMetrics(SM_CXSCREEN) - width) / 2, (host_.GetSystemMetrics(SM_CYSCREEN) - height) / 2,
+                   width, height);
+    form.Realign();
+    form.DoShow();
+    NameNewItems();
+}
+
+TSolubilityForm& Player::Form()
+{
+    if (form_ == nullptr) StartLab();
+    return *form_;
+}
+
+TScrollBox& Player::Bench()
+{
+    TSolubilityForm& form = Form();
+    if (form.ScrollBox == nullptr) throw ScriptError("the laboratory has no bench");
+    return *form.ScrollBox;
+}
+
+TControl& Player::ItemArg(std::string_view word)
+{
+    TScrollBox& bench = Bench();
+    TControl* control = names_->Find(std::string(word));
+    if (control == nullptr || control->Parent() != &bench) {
+        throw ScriptError("no item " + Quoted(word) + " on the bench");
+    }
+    return *control;
+}
+
+void Player::NameNewItems()
+{
+    if (form_ == nullptr || form_->ScrollBox == nullptr) return;
+    names_->NameNewChildren(*form_->ScrollBox, [this](TControl* item) {
+        out_.Line(JsonObject().String("created", *names_->NameOf(item)).String("class", item->ClassName()).Text());
+    });
+}
+
+void Player::Paint()
+{
+    if (form_ != nullptr && form_->ScrollBox != nullptr) form_->ScrollBox->Update();
+}
+
+void Player::Start(const Args& args)
+{
+    ExpectWords(args.Words, 1, current_->Usage);
+    if (form_ != nullptr) throw ScriptError("the laboratory has already started");
+    StartLab();
+}
+
+void Player::Call(const Args& args)
+{
+    ExpectWords(args.Words, 2, current_->Usage);
+    const auto operation = std::find_if(std::begin(Operations), std::end(Operations),
+                                        [&](const Operation& o) { return args.Words[1] == o.Name; });
+    if (operation == std::end(Operations)) throw ScriptError("unknown operation " + Quoted(args.Words[1]));
+    TSolubilityForm& form = Form();
+    (form.*operation->Run)(&form);
+    NameNewItems();
+}
+
+// --- the mouse and the keyboard -------------------------------------------
+
+void Player::Down(TMouseButton button, TPoint at)
+{
+    if ((held_ & ButtonBit(button)) != 0) throw ScriptError(std::string("the ") + ButtonName(button) + " button is already down");
+    held_ |= ButtonBit(button);
+    Bench().MouseDown(button, held_, at.X, at.Y);
+}
+
+void Player::Up(TMouseButton button, TPoint at)
+{
+    if ((held_ & ButtonBit(button)) == 0) throw ScriptError(std::string("the ") + ButtonName(button) + " button is not down");
+    held_ &= ~ButtonBit(button);
+    Bench().MouseUp(button, held_, at.X, at.Y);
+}
+
+// Small steps, as a hand moves the mouse.
+void Player::Glide(TPoint from, TPoint to)
+{
+    const std::int64_t dx = std::int64_t{to.X} - from.X;
+    const std::int64_t dy = std::int64_t{to.Y} - from.Y;
+    const std::int64_t distance = std::max(std::abs(dx), std::abs(dy));
+    const std::int64_t steps = std::clamp<std::int64_t>((distance + GlideStep - 1) / GlideStep, 1, MostGlideSteps);
+    for (std::int64_t i = 1; i <= steps; ++i) {
+        Bench().MouseMove(held_, static_cast<int>(from.X + dx * i / steps), static_cast<int>(from.Y + dy * i / steps));
+    }
+}
+
+void Player::RequireMouseFree() const
+{
+    if (held_ != 0) throw ScriptError("a mouse button is held down; release it first");
+}
+
+TPoint Player::Centre(const TControl& control)
+{
+    return Offset({control.Left(), control.Top()}, control.Width() / 2, control.Height() / 2);
+}
+
+TPoint Player::Offset(TPoint at, std::int64_t dx, std::int64_t dy)
+{
+    const std::int64_t x = at.X + dx;
+    const std::int64_t y = at.Y + dy;
+    if (std::abs(x) > Reach || std::abs(y) > Reach) {
+        throw ScriptError("the point (" + std::to_string(x) + ", " + std::to_string(y) + ") is out of reach");
+    }
+    return {static_cast<int>(x), static_cast<int>(y)};
+}
+
+void Player::Press(const Args& args)
+{
+    ExpectWords(args.Words, 4, current_->Usage);
+    const TMouseButton button = ButtonArg(args.Words[1]);
+    Down(button, {Coordinate(args.Words[2]), Coordinate(args.Words[3])});
+}
+
+void Player::Move(const Args& args)
+{
+    ExpectWords(args.Words, 3, current_->Usage);
+    const TPoint at{Coordinate(args.Words[1]), Coordinate(args.Words[2])};
+    Bench().MouseMove(held_, at.X, at.Y);
+}
+
+void Player::Release(const Args& args)
+{
+    ExpectWords(args.Words, 4, current_->Usage);
+    const TMouseButton button = ButtonArg(args.Words[1]);
+    Up(button, {Coordinate(args.Words[2]), Coordinate(args.Words[3])});
+}
+
+void Player::Key(const Args& args)
+{
+    ExpectWords(args.Words, 2, current_->Usage);
+    if (args.Words[1] != "escape") throw ScriptError("unknown key " + Quoted(args.Words[1]) + " (only escape)");
+    Bench().KeyEscape();
+}
+
+void Player::Click(const Args& args)
+{
+    ExpectWords(args.Words, 2, current_->Usage);
+    const TPoint at = Centre(ItemArg(args.Words[1]));
+    RequireMouseFree();
+    Down(mbLeft, at);
+    Up(mbLeft, at);
+}
+
+void Player::Drag(const Args& args)
+{
+    if (args.Words.size() != 3 && args.Words.size() != 4) throw ScriptError(std::string("expected: ") + current_->Usage);
+    const TPoint from = Centre(ItemArg(args.Words[1]));
+    const TPoint to = args.Words.size() == 4 ? TPoint{Coordinate(args.Words[2]), Coordinate(args.Words[3])}
+                                             : Centre(ItemArg(args.Words[2]));
+    RequireMouseFree();
+    Down(mbRight, from);
+    // A drag starts only past the threshold: to a point close by, go out
+    // of the threshold first and come back.
+    TPoint at = from;
+    const int far = TScrollBox::DefaultDragThreshold + GlideStep;
+    if (std::abs(to.X - from.X) < far && std::abs(to.Y - from.Y) < far) {
+        const TPoint aside = Offset(from, far, 0);
+        Glide(at, aside);
+        at = aside;
+    }
+    Glide(at, to);
+    Up(mbRight, to);
+}
+
+void Player::LeftMove(const Args& args)
+{
+    ExpectWords(args.Words, 4, current_->Usage);
+    const std::int64_t dx = Number(args.Words[2], -Reach, Reach);
+    const std::int64_t dy = Number(args.Words[3], -Reach, Reach);
+    const TPoint from = Centre(ItemArg(args.Words[1]));
+    const TPoint to = Offset(from, dx, dy);
+    RequireMouseFree();
+    Down(mbLeft, from);
+    Glide(from, to);
+    Up(mbLeft, to);
+}
+
+// --- time, view and the world around --------------------------------------
+
+void Player::Wait(const Args& args)
+{
+    ExpectWords(args.Words, 2, current_->Usage);
+    const std::int64_t ms = Number(args.Words[1], 0, LongestWait);
+    Form();
+    TTimerService::Instance().Advance(ms, [this] { Paint(); });
+}
+
+void Player::Scroll(const Args& args)
+{
+    ExpectWords(args.Words, 3, current_->Usage);
+    const int x = Coordinate(args.Words[1]);
+    const int y = Coordinate(args.Words[2]);
+    Bench().ScrollTo(x, y);
+}
+
+void Player::Resize(const Args& args)
+{
+    ExpectWords(args.Words, 3, current_->Usage);
+    const auto width = static_cast<int>(Number(args.Words[1], 0, LargestBench));
+    const auto height = static_cast<int>(Number(args.Words[2], 0, LargestBench));
+    SizeBench(width, height);
+}
+
+// The window grows or shrinks around the bench; the form's layout gives the
+// bench its size, and a bench made later by a cleaning gets the same.
+void Player::SizeBench(int width, int height)
+{
+    TSolubilityForm& form = Form();
+    const int panel = form.ScrollBoxPanel != nullptr ? form.ScrollBoxPanel->Width() : 0;
+    form.FormClientWidth = panel + width;
+    form.FormClientHeight = height;
+    form.SetBounds(form.Left(), form.Top(), host_.OuterWidth(form.FormClientWidth),
+                   host_.OuterHeight(form.FormClientHeight));
+    form.Realign();
+}
+
+void Player::HideResource(const Args& args)
+{
+    ExpectWords(args.Words, 2, current_->Usage);
+    const std::string name(args.Words[1]);
+    const auto names = TResourceRegistry::Instance().Names();
+    if (std::find(names.begin(), names.end(), name) == names.end()) {
+        throw ScriptError("no picture named " + Quoted(name));
+    }
+    TResourceRegistry::Instance().Hide(name);
+}
+
+void Player::TimerLimit(const Args& args)
+{
+    ExpectWords(args.Words, 2, current_->Usage);
+    TTimerService::Instance().SetLimit(static_cast<int>(Number(args.Words[1], 0, MostTimers)));
+}
+
+// --- looking ----------------------------------------------------------------
+
+void Player::State(const Args& args)
+{
+    ExpectWords(args.Words, 1, current_->Usage);
+    const std::vector<TControl*> controls = Bench().ControlList();
+    std::string items = "[";
+    for (const TControl* control : controls) {
+        if (items.size() > 1) items += ',';
+        items += ItemJson(*control, *names_);
+    }
+    items += ']';
+    std::string messages = "[";
+    for (const std::string& message : host_.Messages) {
+        if (messages.size() > 1) messages += ',';
+        messages += JsonString(message);
+    }
+    messages += ']';
+    JsonObject state;
+    state.Raw("items", items);
+    if (host_.CurrentSound.empty()) state.Null("sound");
+    else state.String("sound", host_.CurrentSound);
+    state.Raw("messages", messages);
+    out_.Line(JsonObject().Raw("state", state.Text()).Text());
+}
+
+void Player::Item(const Args& args)
+{
+    ExpectWords(args.Words, 2, current_->Usage);
+    out_.Line(JsonObject().Raw("item", ItemJson(ItemArg(args.Words[1]), *names_)).Text());
+}
+
+void Player::Pixel(const Args& args)
+{
+    ExpectWords(args.Words, 4, current_->Usage);
+    const std::int64_t dx = Number(args.Words[2], -Reach, Reach);
+    const std::int64_t dy = Number(args.Words[3], -Reach, Reach);
+    const TControl& item = ItemArg(args.Words[1]);
+    const TPoint at = Offset({item.Left(), item.Top()}, dx, dy);
+    TScrollBox& bench = Bench();
+    bench.Update();
+    const TBitmap& image = bench.Image();
+    if (at.X < 0 || at.Y < 0 || at.X >= image.Width() || at.Y >= image.Height()) {
+        throw ScriptError("the point (" + std::to_string(at.X) + ", " + std::to_string(at.Y) +
+                          ") is not on the visible bench");
+    }
+    out_.Line(JsonObject().Raw("pixel", JsonColour(image.Pixel(at.X, at.Y))).Text());
+}
+
+void Player::Snapshot(const Args& args)
+{
+    if (args.Words.size() < 2) throw ScriptError(std::string("expected: ") + current_->Usage);
+    const std::string path(args.Rest);
+    TScrollBox& bench = Bench();
+    bench.Update();
+    const TBitmap& image = bench.Image();
+    if (image.Empty()) throw ScriptError("the bench has no visible area to picture");
+    const std::string png = EncodePng(image.Width(), image.Height(), image.Pixels());
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(png.data(), static_cast<std::streamsize>(png.size()));
+    file.close();
+    if (!file) throw ScriptError("cannot write " + Quoted(path));
+}
+
+} // namespace labsim
