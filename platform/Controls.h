@@ -83,7 +83,7 @@ public:
     // Starts a drag of this control on its bench; without Immediate, once the
     // mouse has moved Threshold pixels (-1: the platform's 5) with a button held.
     void BeginDrag(bool Immediate, int Threshold = -1);
-    bool Dragging() const;
+    bool Dragging() const; // a drag of this control is pending or running
 
     TMouseEvent OnMouseDown;
     TMouseMoveEvent OnMouseMove;
@@ -100,6 +100,7 @@ public:
     // Asks the control; false when no handler is installed.
     bool DragOver(TObject* source, int x, int y, TDragState state);
     void DragDrop(TObject* source, int x, int y);
+    // x, y relative to the target; 0, 0 when there is none.
     void EndDrag(TObject* target, int x, int y);
     virtual void Click();
 
@@ -112,6 +113,7 @@ protected:
 
 private:
     friend class TWinControl;
+    friend class TScrollBox;
     TWinControl* parent_ = nullptr;
     int left_ = 0;
     int top_ = 0;
@@ -166,9 +168,11 @@ public:
 protected:
     virtual void Paint() {}
     void BoundsChanged(bool resized) override;
+    void VisibilityChanged() override;
 
 private:
     class Surface;
+    void SurfaceChanged(const TRect& r);
     std::unique_ptr<Surface> surface_;
     TCanvas canvas_;
     bool needsPaint_ = true;
@@ -234,13 +238,23 @@ public:
     void RemoveControl(TControl* c) override;
     void ChildChanged(TControl* c, const TRect& oldBounds) override;
 
+    // A child's surface changed in r (child coordinates).
+    void DamageControl(const TControl* c, const TRect& r);
+
     static constexpr int DefaultDragThreshold = 5;
+
+protected:
+    void BoundsChanged(bool resized) override;
 
 private:
     struct DragState;
+    class Watch;
     void Damage(const TRect& r);
     void UpdateRange();
-    void EndDragWith(TControl* target, int x, int y);
+    void DragTo(int x, int y);
+    void FinishDrag(bool drop, int x, int y);
+    void Compose(const TRect& r);
+    void Changed();
 
     TControlScrollBar horz_;
     TControlScrollBar vert_;
@@ -248,5 +262,12 @@ private:
     TRect dirty_{};
     TControl* capture_ = nullptr;
     TShiftState buttons_ = 0;
+    TPoint mouse_{};
     std::unique_ptr<DragState> drag_;
+    std::vector<TControl**> watches_; // locals of running dispatches, cleared when their control goes
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    bool updating_ = false;
+    bool horzVisible_ = false;
+    bool vertVisible_ = false;
+    int barSize_ = 16;
 };

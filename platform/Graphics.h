@@ -22,7 +22,14 @@ public:
     // XOR focus rectangle: a bitmap inverts its pixels, a control toggles an
     // overlay so that drawing the same rectangle twice removes it.
     virtual void ToggleFocusRect(const TRect& r) = 0;
+    // Called once at the end of each canvas operation with the bounds of the
+    // pixels it wrote, so a control's surface can tell its bench.
+    virtual void TargetChanged(const TRect& /*r*/) {}
 };
+
+// The pixels of a dotted focus rectangle: every other pixel of its border
+// (those with x + y even), each once.
+std::vector<TPoint> FocusRectPixels(const TRect& r);
 
 enum TCopyMode { cmSrcCopy, cmSrcAnd };
 constexpr TCopyMode SRCCOPY = cmSrcCopy;
@@ -65,7 +72,8 @@ public:
     // Copies the bitmap with its top left corner at (x, y); a transparent
     // bitmap leaves out the pixels of its transparent colour.
     void Draw(int x, int y, const TBitmap& source);
-    // Scales the whole bitmap into dest (nearest pixel), honouring CopyMode.
+    // Scales the whole bitmap into dest (nearest pixel), honouring CopyMode;
+    // a transparent bitmap leaves out its transparent colour.
     void StretchDraw(const TRect& dest, const TBitmap& source);
     // Copies source rectangle of the other canvas into dest, scaled, honouring CopyMode.
     void CopyRect(const TRect& dest, const TCanvas& source, const TRect& sourceRect);
@@ -76,9 +84,13 @@ public:
     TCanvasTarget& Target() const { return target_; }
 
 private:
+    friend class TCanvasBatch;
     void Plot(int x, int y, TColor c);
+    void Blit(const TRect& dest, const std::vector<TColor>& src, int srcW, int srcH, const TColor* transparent);
     TCanvasTarget& target_;
     TPoint penPos_{};
+    int depth_ = 0;
+    TRect touched_{};
 };
 
 class TBitmap : public TCanvasTarget {

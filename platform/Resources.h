@@ -32,7 +32,7 @@ public:
     static TResourceRegistry& Instance();
 
     const TResourceEntry* Find(const std::string& name) const; // null if hidden or absent
-    std::vector<std::string> Names() const;
+    std::vector<std::string> Names() const; // every compiled-in name, hidden ones included
 
     void Hide(const std::string& name) { hidden_.insert(name); }
     void Unhide(const std::string& name) { hidden_.erase(name); }
