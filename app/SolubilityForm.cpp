@@ -1,0 +1,205 @@
+#include "app/SolubilityForm.h"
+
+#include "app/WasteBox.h"
+#include "containers/Bottles.h"
+#include "containers/Boxes.h"
+#include "items/Matter.h"
+#include "platform/Host.h"
+
+namespace {
+
+struct TMenuEntry {
+    TMenuItem* TSolubilityForm::*Field;
+    const char* Name;
+    const char* Caption;
+    const char* Picture;
+    void (TSolubilityForm::*Click)(TObject*);
+};
+
+// The materials menu, in the order it shows.
+const TMenuEntry MenuEntries[] = {
+    {&TSolubilityForm::CMTube, "CMTube", "Δοκιμαστικός σωλήνας", "Menu_Tube", &TSolubilityForm::CMTubeClick},
+    {&TSolubilityForm::CMCylinder10ml, "CMCylinder10ml", "Ογκομετρικός κύλινδρος 10ml", "Menu_Cylinder10ml",
+     &TSolubilityForm::CMCylinder10mlClick},
+    {&TSolubilityForm::CMRod, "CMRod", "Ράβδος ανάδευσης", "Menu_Rod", &TSolubilityForm::CMRodClick},
+    {&TSolubilityForm::N1, "N1", "-", nullptr, nullptr},
+    {&TSolubilityForm::CMWater, "CMWater", "Νερό", "Menu_Water", &TSolubilityForm::CMWaterClick},
+    {&TSolubilityForm::CMEthanol, "CMEthanol", "Αιθανόλη (οινόπνευμα)", "Menu_Ethanol",
+     &TSolubilityForm::CMEthanolClick},
+    {&TSolubilityForm::CMNaCl, "CMNaCl", "Χλωριούχο νάτριο (αλάτι)", "Menu_NaCl", &TSolubilityForm::CMNaClClick},
+    {&TSolubilityForm::CMSugar, "CMSugar", "Ζάχαρη", "Menu_Sugar", &TSolubilityForm::CMSugarClick},
+    {&TSolubilityForm::CMIodine, "CMIodine", "Ιώδιο", "Menu_Iodine", &TSolubilityForm::CMIodineClick},
+    {&TSolubilityForm::CMCuSO4, "CMCuSO4", "Θειικός χαλκός (γαλαζόπετρα)", "Menu_CuSO4",
+     &TSolubilityForm::CMCuSO4Click},
+    {&TSolubilityForm::CMChalc, "CMChalc", "Θρυμματισμένη κιμωλία", "Menu_Chalc", &TSolubilityForm::CMChalcClick},
+};
+
+// Form resources carry no failure path: a missing glyph is simply no glyph.
+void LoadGlyph(TBitmap& glyph, const char* name)
+{
+    if (name != nullptr) glyph.LoadFromResourceName(name);
+}
+
+} // namespace
+
+TSolubilityForm::TSolubilityForm(TComponent* AOwner) : TChildForm(AOwner)
+{
+    Name = "SolubilityForm";
+    SetBounds(189, 107, 544, 375);
+    FormClientWidth = 536;
+    FormClientHeight = 348;
+    Caption = "Ορβεντίλα";
+    Color = clBtnFace;
+    Font = TFont{};
+    PixelsPerInch = 96;
+    TextHeight = 13;
+    OnShow = [this](TObject* Sender) { FormShow(Sender); };
+
+    ScrollBox = new TScrollBox(this);
+    ScrollBox->Name = "ScrollBox";
+    ScrollBox->SetParent(this);
+    ScrollBox->SetBounds(37, 0, 499, 348);
+    ScrollBox->Align = alClient;
+    ScrollBox->BorderStyle = bsNone;
+    ScrollBox->Color = clWhite;
+
+    ScrollBoxPanel = new TPanel(this);
+    ScrollBoxPanel->Name = "ScrollBoxPanel";
+    ScrollBoxPanel->SetParent(this);
+    ScrollBoxPanel->SetBounds(0, 0, 37, 348);
+    ScrollBoxPanel->Align = alLeft;
+    ScrollBoxPanel->BevelInner = bvRaised;
+    ScrollBoxPanel->BevelOuter = bvNone;
+
+    const auto makeButton = [this](const char* name, int top, const char* hint, const char* glyph,
+                                   void (TSolubilityForm::*click)(TObject*)) {
+        auto* button = new TSpeedButton(this);
+        button->Name = name;
+        button->SetParent(ScrollBoxPanel);
+        button->SetBounds(1, top, 34, 34);
+        button->Flat = true;
+        button->SetHint(hint);
+        button->SetShowHint(true);
+        button->ParentShowHint = false;
+        LoadGlyph(button->Glyph, glyph);
+        button->OnClick = [this, click](TObject* Sender) { (this->*click)(Sender); };
+        return button;
+    };
+    const auto makeBevel = [this](const char* name, int left, int top, int width, int height) {
+        auto* bevel = new TBevel(this);
+        bevel->Name = name;
+        bevel->SetParent(ScrollBoxPanel);
+        bevel->SetBounds(left, top, width, height);
+        bevel->Shape = bsTopLine;
+        return bevel;
+    };
+    CleanSB = makeButton("CleanSB", 1, "Καθάρισμα εργαστηρίου", "Glyph_Clean", &TSolubilityForm::CleanSBClick);
+    SubstancesSB = makeButton("SubstancesSB", 37, "Υλικά εργαστηρίου", "Glyph_Substances",
+                              &TSolubilityForm::SubstancesSBClick);
+    Bevel1 = makeBevel("Bevel1", -3, 35, 60, 17);
+    Bevel2 = makeBevel("Bevel2", 0, 71, 57, 9);
+
+    Substancespopup = new TPopupMenu(this);
+    Substancespopup->Name = "Substancespopup";
+    for (const TMenuEntry& entry : MenuEntries) {
+        auto* item = new TMenuItem(this);
+        item->Name = entry.Name;
+        item->Caption = entry.Caption;
+        LoadGlyph(item->Bitmap, entry.Picture);
+        if (entry.Click != nullptr) {
+            item->OnClick = [this, click = entry.Click](TObject* Sender) { (this->*click)(Sender); };
+        }
+        this->*entry.Field = item;
+        Substancespopup->Items.push_back(item);
+    }
+
+    Realign();
+}
+
+void TSolubilityForm::ApplyBenchSettings()
+{
+    ScrollBox->Align = alClient;
+    ScrollBox->AutoScroll = true;
+    ScrollBox->BorderStyle = bsNone;
+    ScrollBox->Color = clWhite;
+    ScrollBox->Ctl3D = true;
+}
+
+void TSolubilityForm::PutWasteBin()
+{
+    auto* bin = new TWastesBox(ScrollBox);
+    bin->SetParent(ScrollBox);
+    bin->SetLeft(ScrollBox->Width() - bin->Width());
+    bin->SetTop(ScrollBox->Height() - bin->Height());
+}
+
+void TSolubilityForm::FormShow(TObject*)
+{
+    ApplyBenchSettings();
+    PutWasteBin();
+}
+
+void TSolubilityForm::SubstancesSBClick(TObject*)
+{
+    // From the window's outer position, with the frame metrics crossed over
+    // as the window has always done it.
+    const int X = Left() + GetSystemMetrics(SM_CYFRAME) + ScrollBoxPanel->Width() + 2;
+    const int Y = Top() + GetSystemMetrics(SM_CXFRAME) + GetSystemMetrics(SM_CYCAPTION) + SubstancesSB->Top() + 2;
+    Substancespopup->Popup(X, Y);
+}
+
+void TSolubilityForm::CleanSBClick(TObject*)
+{
+    PlaySound(nullptr, 0, SND_SYNC);
+    delete ScrollBox;
+    ScrollBox = nullptr;
+    ScrollBox = new TScrollBox(this);
+    ScrollBox->Name = "ScrollBox";
+    ScrollBox->SetParent(this);
+    ApplyBenchSettings();
+    Realign();
+    ScrollBox->Show();
+    PutWasteBin();
+    CurrentHost().Invalidate();
+}
+
+template <class T>
+T* TSolubilityForm::CreateItem()
+{
+    auto* item = new T(ScrollBox);
+    item->SetParent(ScrollBox);
+    item->SetLeft(1);
+    item->SetTop(1);
+    return item;
+}
+
+namespace {
+
+// The lab window fills a new reagent's record field by field, after it is placed.
+template <class T>
+void FillMaterial(T* item, int code)
+{
+    const TMatterial& substance = PureSubstance(code);
+    item->Material.Code = substance.Code;
+    item->Material.Phase = substance.Phase;
+    item->Material.Color = substance.Color;
+    item->Material.Name = substance.Name;
+}
+
+} // namespace
+
+// Tube, cylinder and rod arrive with their own classes.
+void TSolubilityForm::CMTubeClick(TObject*) {}
+void TSolubilityForm::CMCylinder10mlClick(TObject*) {}
+void TSolubilityForm::CMRodClick(TObject*) {}
+void TSolubilityForm::CMPaperClick(TObject*) {}
+void TSolubilityForm::CMPenClick(TObject*) {}
+void TSolubilityForm::CMMarkerClick(TObject*) {}
+
+void TSolubilityForm::CMWaterClick(TObject*) { FillMaterial(CreateItem<TWaterBottle>(), 1); }
+void TSolubilityForm::CMEthanolClick(TObject*) { FillMaterial(CreateItem<TEthanolBottle>(), 2); }
+void TSolubilityForm::CMIodineClick(TObject*) { FillMaterial(CreateItem<TIodineBox>(), 3); }
+void TSolubilityForm::CMNaClClick(TObject*) { FillMaterial(CreateItem<TNaClBox>(), 4); }
+void TSolubilityForm::CMSugarClick(TObject*) { FillMaterial(CreateItem<TSugarBox>(), 5); }
+void TSolubilityForm::CMCuSO4Click(TObject*) { FillMaterial(CreateItem<TCuSO4Box>(), 6); }
+void TSolubilityForm::CMChalcClick(TObject*) { FillMaterial(CreateItem<TChalcBox>(), 7); }
