@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Regenerates every picture (resources/*.bmp) and both wave files
+# (resources/*.wav). Deterministic: rerunning it gives the same files.
+# Installs the Debian packages it needs when they are missing.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+packages=(python3-pil fonts-dejavu-core sox g++)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# Debian's own Python, the one python3-pil belongs to.
+python=/usr/bin/python3
+cd "$here"
+"$python" pictures.py
+"$python" sounds.py
+for wav in ../poursol.wav ../pourliq.wav; do
+  echo "$(basename "$wav"): $(sox "$wav" -n stat 2>&1 | grep -E 'Maximum amplitude|Minimum amplitude' | tr -s ' ' | tr '\n' ' ')"
+done
