@@ -102,7 +102,6 @@ QToolButton* MakeToolButton(TSpeedButton& model, QWidget* parent)
     button->setIcon(ToGlyphIcon(model.Glyph));
     button->setIconSize(QSize(model.Glyph.Width(), model.Glyph.Height()));
     if (model.ShowHint()) button->setToolTip(QString::fromStdString(model.Hint()));
-    QObject::connect(button, &QToolButton::clicked, [&model] { model.Click(); });
     return button;
 }
 
@@ -162,8 +161,17 @@ void LabWindow::BuildPanels()
         auto* panelWidget = new PanelWidget(*panel, this);
         shown_[panel] = panelWidget;
         for (TControl* child : panel->ControlList()) {
-            if (auto* button = dynamic_cast<TSpeedButton*>(child))
-                shown_[button] = MakeToolButton(*button, panelWidget);
+            if (auto* button = dynamic_cast<TSpeedButton*>(child)) {
+                QToolButton* widget = MakeToolButton(*button, panelWidget);
+                connect(widget, &QToolButton::clicked, this, [this, button] {
+                    if (form_ == nullptr) return;
+                    // A decoration can arrive without a move event; the
+                    // handler may compute from the outer frame.
+                    StoreGeometry();
+                    button->Click();
+                });
+                shown_[button] = widget;
+            }
             else if (auto* bevel = dynamic_cast<TBevel*>(child))
                 shown_[bevel] = new BevelWidget(*bevel, panelWidget);
         }

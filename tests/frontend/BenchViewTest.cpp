@@ -43,10 +43,10 @@ TEST_F(BenchViewTest, ShowsTheComposedBenchPixelForPixel)
 {
     new Block(bench, clRed, 10, 20, 30, 15);
     new Block(bench, RGB(0, 128, 0), 30, 25, 30, 15);
-    ASSERT_TRUE(WaitFor([&] { return CountDifferences(Shown(), *bench) == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return Shown().pixel(35, 30) == qRgb(0, 128, 0); })); // the later one in front
     EXPECT_EQ(Shown().pixel(12, 22), qRgb(255, 0, 0));
-    EXPECT_EQ(Shown().pixel(35, 30), qRgb(0, 128, 0)); // the later one in front
     EXPECT_EQ(Shown().pixel(100, 80), qRgb(255, 255, 255));
+    EXPECT_EQ(CountDifferences(Shown(), *bench), 0);
 }
 
 TEST_F(BenchViewTest, AChangeOfTheBenchIsRepaintedWithoutAnyInput)
@@ -56,8 +56,9 @@ TEST_F(BenchViewTest, AChangeOfTheBenchIsRepaintedWithoutAnyInput)
     block->SetColor(clBlue);
     EXPECT_TRUE(WaitFor([&] { return Shown().pixel(12, 22) == qRgb(0, 0, 255); }));
     block->SetLeft(100);
-    EXPECT_TRUE(WaitFor([&] { return CountDifferences(Shown(), *bench) == 0; }));
+    EXPECT_TRUE(WaitFor([&] { return Shown().pixel(102, 22) == qRgb(0, 0, 255); }));
     EXPECT_EQ(Shown().pixel(12, 22), qRgb(255, 255, 255));
+    EXPECT_EQ(CountDifferences(Shown(), *bench), 0);
 }
 
 struct MouseCase {
@@ -128,10 +129,11 @@ TEST_F(BenchViewTest, TooltipIsTheHoveredControlsHintWhenItShowsHints)
     shown->SetShowHint(true);
     auto* quiet = new Block(bench, clBlue, 100, 20, 30, 15);
     quiet->SetHint("not shown");
+    // The tip shown, or nothing when the canvas declined to show one.
     const auto hover = [&](QPoint at) {
         QHelpEvent e(QEvent::ToolTip, at, view.Canvas()->mapToGlobal(at));
         QCoreApplication::sendEvent(view.Canvas(), &e);
-        return QToolTip::isVisible() ? QToolTip::text() : QString();
+        return e.isAccepted() && QToolTip::isVisible() ? QToolTip::text() : QString();
     };
     EXPECT_EQ(hover(QPoint(15, 25)), QString("Νερό, Ζάχαρη"));
     EXPECT_EQ(hover(QPoint(105, 25)), QString());

@@ -164,13 +164,29 @@ TEST_F(HostServicesTest, OneSoundAtATimeFromTheWorkingDirectory)
     QDir::setCurrent(before);
 }
 
-TEST_F(HostServicesTest, MetricsWithoutAWindowManager)
+TEST_F(HostServicesTest, MetricsLeadFromTheOuterFrameToTheClientArea)
 {
     TForm form(nullptr);
     form.FormClientWidth = 200;
     form.FormClientHeight = 100;
-    host.Show(form);
-    for (const int frame : {SM_CXFRAME, SM_CYFRAME, SM_CYCAPTION}) EXPECT_EQ(host.GetSystemMetrics(frame), 0) << frame;
+    auto* panel = new TPanel(&form);
+    panel->SetParent(&form);
+    panel->SetBounds(0, 0, 40, 100);
+    auto* button = new TSpeedButton(&form);
+    button->SetParent(panel);
+    button->SetBounds(1, 1, 30, 30);
+    // How the lab finds the client area from the outer frame when clicked.
+    QPoint computed;
+    button->OnClick = [&](TObject*) {
+        computed = QPoint(form.Left() + GetSystemMetrics(SM_CYFRAME),
+                          form.Top() + GetSystemMetrics(SM_CXFRAME) + GetSystemMetrics(SM_CYCAPTION));
+    };
+    LabWindow* window = host.Show(form);
+    window->ButtonFor(button)->click();
+    EXPECT_EQ(computed, window->geometry().topLeft());
+    EXPECT_EQ(form.Width(), window->width() + 2 * host.GetSystemMetrics(SM_CXFRAME));
+    EXPECT_GE(host.GetSystemMetrics(SM_CYCAPTION), 0);
+
     const int extent = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     EXPECT_GT(extent, 0);
     EXPECT_EQ(host.GetSystemMetrics(SM_CXVSCROLL), extent);
