@@ -6,10 +6,8 @@
 
 namespace {
 
-constexpr TContainerTraits WaterBottleTraits{
-    "TWaterBottle", {"WaterBottle_Up", "WaterBottle_Down", "Water bottle image not loaded"}, "Νερό"};
-constexpr TContainerTraits EthanolBottleTraits{"TEthanolBottle",
-                                               {"EthanolBottle_Up", "EthanolBottle_Down", "Ethanol bottle image not loaded"},
+constexpr TContainerTraits WaterBottleTraits{{"WaterBottle_Up", "WaterBottle_Down", "Water bottle image not loaded"}, "Νερό"};
+constexpr TContainerTraits EthanolBottleTraits{{"EthanolBottle_Up", "EthanolBottle_Down", "Ethanol bottle image not loaded"},
                                                "Αιθανόλη (οινόπνευμα)"};
 
 } // namespace

@@ -6,17 +6,12 @@
 
 namespace {
 
-constexpr TContainerTraits NaClBoxTraits{
-    "TNaClBox", {"NaClBox_Up", "NaClBox_Down", "NaCl box image not loaded"}, "Χλωριούχο νάτριο (αλάτι)"};
-constexpr TContainerTraits SugarBoxTraits{
-    "TSugarBox", {"SugarBox_Up", "SugarBox_Down", "Sugar box image not loaded"}, "Ζάχαρη"};
-constexpr TContainerTraits IodineBoxTraits{
-    "TIodineBox", {"IodineBox_Up", "IodineBox_Down", "Iodine box image not loaded"}, "Ιώδιο"};
-constexpr TContainerTraits CuSO4BoxTraits{"TCuSO4Box",
-                                          {"CuSO4Box_Up", "CuSO4Box_Down", "Copper Sulfate box image not loaded"},
+constexpr TContainerTraits NaClBoxTraits{{"NaClBox_Up", "NaClBox_Down", "NaCl box image not loaded"}, "Χλωριούχο νάτριο (αλάτι)"};
+constexpr TContainerTraits SugarBoxTraits{{"SugarBox_Up", "SugarBox_Down", "Sugar box image not loaded"}, "Ζάχαρη"};
+constexpr TContainerTraits IodineBoxTraits{{"IodineBox_Up", "IodineBox_Down", "Iodine box image not loaded"}, "Ιώδιο"};
+constexpr TContainerTraits CuSO4BoxTraits{{"CuSO4Box_Up", "CuSO4Box_Down", "Copper Sulfate box image not loaded"},
                                           "Θειικός χαλκός (γαλαζόπετρα)"};
-constexpr TContainerTraits ChalcBoxTraits{
-    "TChalcBox", {"ChalcBox_Up", "ChalcBox_Down", "Chalc box image not loaded"}, "Κιμωλία (θρυμματισμένη)"};
+constexpr TContainerTraits ChalcBoxTraits{{"ChalcBox_Up", "ChalcBox_Down", "Chalc box image not loaded"}, "Κιμωλία (θρυμματισμένη)"};
 
 // One black pixel, drawn as a line that leaves out its end point.
 void Grain(TCanvas& canvas, int x, int y)

@@ -7,7 +7,6 @@
 
 // The values that tell the named classes of a family apart.
 struct TContainerTraits {
-    const char* ClassName;
     TPictureNames Pictures;
     const char* Hint;
 };
@@ -17,7 +16,6 @@ public:
     // Which of the two stream shapes the next tilted frame shows: 1 or 2.
     int DropPhase = 1;
 
-    std::string ClassName() const override { return traits_.ClassName; }
     void InspectFields(TFieldVisitor& v) const override;
 
 protected:
