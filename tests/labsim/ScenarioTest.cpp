@@ -136,7 +136,7 @@ TEST(LabsimScenarioTest, TheBinsLidOpensOverItAndClosesOnTheDrop)
 TEST(LabsimScenarioTest, CleaningReplacesTheBenchAndNamesGoOn)
 {
     const LabsimRun run = RunLabsim(
-        "call CMTubeClick\n"
+        "call CMNaClClick\n"
         "call CMWaterClick\n"
         "resize 600 400\n"
         "call CleanSBClick\n"
@@ -258,7 +258,7 @@ TEST(LabsimScenarioTest, CleaningInTheMiddleOfADragIsHarmless)
         "move 300 250\n"
         "release right 300 250\n"
         "key escape\n"
-        "call CMTubeClick\n"
+        "call CMChalcClick\n"
         "state\n");
     EXPECT_EQ(run.Signal, 0);
     EXPECT_EQ(run.ExitCode, 0) << run.Out;
@@ -302,7 +302,7 @@ TEST(LabsimScenarioTest, TheSnapshotIsTheComposedBench)
 
 TEST(LabsimScenarioTest, StandardInputWorksLikeAFile)
 {
-    const LabsimRun run = RunLabsim("call CMRodClick\nitem bin\n", ScriptFrom::StandardInput);
+    const LabsimRun run = RunLabsim("call CMIodineClick\nitem bin\n", ScriptFrom::StandardInput);
     EXPECT_EQ(run.ExitCode, 0) << run.Out;
     EXPECT_EQ(run.With("created").size(), 1u);
     EXPECT_EQ(run.With("item").size(), 1u);
