@@ -74,10 +74,16 @@ def fit_label_text(text, w, h, largest, vertical=False):
         ink |= {(x + (tw - pw) // 2, yy + y) for x, yy in part}
         y += ph + 2
     th = y - 2
-    return turn_ccw(ink, tw, th) if vertical else (ink, tw, th)
+    return (turn_ccw(ink, tw, th) if vertical else (ink, tw, th)) + (best[0],)
 
 
-def label(canvas, left, top, right, bottom, text, stripe=None, vertical=False, largest=14):
+# Letter sizes of the labels, one per family, so that the labels of one kind
+# of item look alike; only a text too long for it is set smaller.
+LABEL_SIZE = 13
+TURNED_LABEL_SIZE = 10
+
+
+def label(canvas, left, top, right, bottom, text, stripe=None, vertical=False, largest=LABEL_SIZE):
     """A grey label with a black edge and black text, with an optional
     coloured stripe along its top edge (or its left edge when the label is
     much wider than high or its text is turned)."""
@@ -89,8 +95,15 @@ def label(canvas, left, top, right, bottom, text, stripe=None, vertical=False, l
         else:
             canvas.rect(left, top, right, top + 3, stripe, BLACK)
             top += 3
-    ink, w, h = fit_label_text(text, right - left - 3, bottom - top - 3, largest, vertical)
+    ink, w, h, _ = fit_label_text(text, right - left - 3, bottom - top - 3, largest, vertical)
     text_block(canvas, ink, w, h, left + 1, top + 1, right - 1, bottom - 1)
+
+
+def rim(canvas, pixels):
+    """The thickened glass round a mouth, seen from the side; the caller
+    leaves out where a stream runs over it."""
+    canvas.paint(pixels, GLASS)
+    canvas.paint(border(pixels), STEEL)
 
 
 def solid(canvas, inside, fill, edge=BLACK):
@@ -135,7 +148,7 @@ def box_up(area, text):
     inside = rect_pixels(4, 9, 72, 54) - rect_pixels(4, 53, 6, 54) - rect_pixels(70, 53, 72, 54) | painted
     c.paint(dilate(inside) - inside, BLACK)
     solid(c, rounded_rect(1, 1, 76, 11, 2), PURPLE)
-    label(c, 7, 14, 69, 31, text)
+    label(c, 5, 14, 71, 32, text)
     return c
 
 
@@ -150,7 +163,11 @@ def box_down(area, text):
     c.paint(dilate(inside) - inside - opening - painted, BLACK)
     solid(c, rounded_rect(13, 1, 23, 58, 2), PURPLE)
     c.solid(c.region(polygon([(13, 57), (19, 57), (11, 67), (5, 64)])) - painted, PURPLE, BLACK)
-    label(c, 26, 6, 43, 47, text, vertical=True)
+    # Long and narrow, or short and wide for a text on two lines: both clear
+    # of the powder heap; whichever gives the larger letters.
+    shapes = [(25, 4, 42, 49), (23, 4, 48, 45)]
+    size = lambda r: fit_label_text(text, r[2] - r[0] - 3, r[3] - r[1] - 3, TURNED_LABEL_SIZE, True)[3]
+    label(c, *max(shapes, key=size), text, vertical=True, largest=TURNED_LABEL_SIZE)
     return c
 
 
@@ -166,7 +183,7 @@ def bottle_up(area, text, cap):
     solid(c, rounded_rect(28, 3, 57, 24, 3), cap)
     for x in range(31, 56, 3):
         c.line(x, 6, x, 22, BLACK if cap != BLACK else GREY)
-    label(c, 7, 62, 77, 86, text, stripe=cap, largest=18)
+    label(c, 5, 62, 79, 86, text, stripe=cap)
     return c
 
 
@@ -182,10 +199,7 @@ def bottle_down(area, text, cap):
     inside = inside - {(149, 81), (148, 81), (149, 80), (149, 79)} | level_pixels(area, c.width, c.height)
     mouth = rect_pixels(0, 55, 14, 57)
     glass_walls(c, inside, keep_open=mouth | painted)
-    # The lip of the mouth; the liquid runs over its lower edge.
-    lip = (rect_pixels(13, 51, 15, 54) | rect_pixels(13, 58, 15, 60)) - painted
-    c.paint(lip, GLASS)
-    c.paint(border(lip), STEEL)
+    rim(c, rect_pixels(12, 51, 14, 60) - painted)
     # Above the liquid there is only room for a narrow label: its stripe in
     # the cap's colour tells water from ethanol.
     c.rect(53, 33, 90, 42, SILVER, BLACK)
@@ -219,10 +233,7 @@ def cylinder_down(area):
     painted = paintable(area, c.width, c.height)
     inside = rect_pixels(15, 17, 110, 26) | level_pixels(area, c.width, c.height)
     glass_walls(c, inside, keep_open=rect_pixels(0, 17, 14, 26) | painted)
-    # Rim at the mouth, with the spout at its lower side.
-    lip = (rect_pixels(11, 12, 14, 16) | rect_pixels(10, 27, 14, 30)) - painted
-    c.paint(lip, GLASS)
-    c.paint(border(lip), STEEL)
+    rim(c, rect_pixels(11, 13, 13, 30) - painted)
     solid(c, polygon([(113, 4), (115, 3), (115, 43), (113, 42)]), GLASS, STEEL)
     for ml in range(1, 11):
         x = 110 - round(9.5 * ml)
@@ -363,11 +374,10 @@ def menu_box(short, powder):
     c = Canvas(16, 16)
     c.rect(1, 2, 14, 15, WHITE, BLACK)
     c.rect(0, 1, 15, 4, PURPLE, BLACK)
-    ink, w, h, _ = fitted_text(short, 12, 7, 8)
+    ink, w, h, _ = fitted_text(short, 12, 7, 9, bold=False)
     c.rect(2, 6, 13, 12, SILVER, SILVER)
     text_block(c, ink, w, h, 2, 6, 13, 12)
-    c.line(2, 14, 13, 14, powder)
-    c.set(0, 15, WHITE)
+    c.rect(2, 13, 13, 14, powder)
     return c
 
 
