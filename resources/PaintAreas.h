@@ -9,6 +9,7 @@
 #include "tube/TubeTables.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 struct TPaintArea {
@@ -26,10 +27,18 @@ struct TPaintArea {
 
 namespace PaintAreaDetail {
 
+// A vessel's level lines: entries before firstFan are rows, the rest fan out
+// of its opening.
 template <std::size_t N>
-void AddTable(std::vector<TLineSeg>& to, const TLineTable<N>& table, int first = 1, int last = static_cast<int>(N))
+TPaintArea Vessel(std::vector<std::string> pictures, const TLineTable<N>& table, int firstFan)
 {
-    for (int i = first; i <= last; ++i) to.push_back(table[i]);
+    TPaintArea a;
+    a.Pictures = std::move(pictures);
+    for (int i = 1; i <= table.Count; ++i) {
+        a.Lines.push_back(table[i]);
+        (i < firstFan ? a.Rows : a.Fans).push_back(table[i]);
+    }
+    return a;
 }
 
 template <typename Strokes>
@@ -44,10 +53,7 @@ void AddStrokes(std::vector<TLineSeg>& to, const Strokes& strokes)
 inline TPaintArea Tube()
 {
     using namespace TubeTables;
-    TPaintArea a;
-    a.Pictures = {"Tube_Up"};
-    AddTable(a.Lines, LevelLines);
-    AddTable(a.Rows, LevelLines);
+    TPaintArea a = Vessel({"Tube_Up"}, LevelLines, LevelLines.Count + 1);
     for (int level = 1; level <= LevelLines.Count; ++level) {
         const TGrainDots dots = GrainDots(level);
         for (int k = 0; k < dots.Count; ++k) a.Pixels.push_back({dots.X[static_cast<std::size_t>(k)], GrainRow(level)});
@@ -63,10 +69,8 @@ inline TPaintArea Tube()
 inline TPaintArea BoxUp()
 {
     using namespace ContainerTables;
-    TPaintArea a;
-    a.Pictures = {"NaClBox_Up", "SugarBox_Up", "IodineBox_Up", "CuSO4Box_Up", "ChalcBox_Up"};
-    AddTable(a.Lines, BoxLinesUp);
-    AddTable(a.Rows, BoxLinesUp);
+    TPaintArea a = Vessel({"NaClBox_Up", "SugarBox_Up", "IodineBox_Up", "CuSO4Box_Up", "ChalcBox_Up"}, BoxLinesUp,
+                          BoxLinesUp.Count + 1);
     for (int d : {2, 10, 18})
         for (int x : GrainColumnsA) a.Pixels.push_back({x, 56 - d});
     for (int d : {6, 14})
@@ -77,10 +81,8 @@ inline TPaintArea BoxUp()
 inline TPaintArea BoxDown()
 {
     using namespace ContainerTables;
-    TPaintArea a;
-    a.Pictures = {"NaClBox_Down", "SugarBox_Down", "IodineBox_Down", "CuSO4Box_Down", "ChalcBox_Down"};
-    AddTable(a.Lines, BoxLinesDown);
-    AddTable(a.Fans, BoxLinesDown);
+    TPaintArea a = Vessel({"NaClBox_Down", "SugarBox_Down", "IodineBox_Down", "CuSO4Box_Down", "ChalcBox_Down"},
+                          BoxLinesDown, 1);
     for (const auto& row : TiltGrains)
         for (int k = 0; k < row.Count; ++k) a.Pixels.push_back(row.Pixels[static_cast<std::size_t>(k)]);
     a.Polygons = {BoxStreamShape1, BoxStreamShape2};
@@ -90,10 +92,7 @@ inline TPaintArea BoxDown()
 inline TPaintArea BottleUp()
 {
     using namespace ContainerTables;
-    TPaintArea a;
-    a.Pictures = {"WaterBottle_Up", "EthanolBottle_Up"};
-    AddTable(a.Lines, BottleLinesUp);
-    AddTable(a.Rows, BottleLinesUp);
+    TPaintArea a = Vessel({"WaterBottle_Up", "EthanolBottle_Up"}, BottleLinesUp, BottleLinesUp.Count + 1);
     AddStrokes(a.Strokes, BottleMarksUp);
     return a;
 }
@@ -101,12 +100,8 @@ inline TPaintArea BottleUp()
 inline TPaintArea BottleDown()
 {
     using namespace ContainerTables;
-    TPaintArea a;
-    a.Pictures = {"WaterBottle_Down", "EthanolBottle_Down"};
-    AddTable(a.Lines, BottleLinesDown);
     // Up the shoulder the lines are rows; from the neck on they fan out.
-    AddTable(a.Rows, BottleLinesDown, 1, 24);
-    AddTable(a.Fans, BottleLinesDown, 25, 50);
+    TPaintArea a = Vessel({"WaterBottle_Down", "EthanolBottle_Down"}, BottleLinesDown, 25);
     AddStrokes(a.Strokes, BottleMarksDown);
     AddStrokes(a.Strokes, BottleStreaks1);
     AddStrokes(a.Strokes, BottleStreaks2);
@@ -116,21 +111,13 @@ inline TPaintArea BottleDown()
 
 inline TPaintArea CylinderUp()
 {
-    using namespace CylinderTables;
-    TPaintArea a;
-    a.Pictures = {"Cylinder10ml_Up"};
-    AddTable(a.Lines, LevelLinesUp);
-    AddTable(a.Rows, LevelLinesUp);
-    return a;
+    return Vessel({"Cylinder10ml_Up"}, CylinderTables::LevelLinesUp, CylinderTables::LevelLinesUp.Count + 1);
 }
 
 inline TPaintArea CylinderDown()
 {
     using namespace CylinderTables;
-    TPaintArea a;
-    a.Pictures = {"Cylinder10ml_Down"};
-    AddTable(a.Lines, LevelLinesDown);
-    AddTable(a.Fans, LevelLinesDown);
+    TPaintArea a = Vessel({"Cylinder10ml_Down"}, LevelLinesDown, 1);
     AddStrokes(a.Strokes, Drops1);
     AddStrokes(a.Strokes, Drops2);
     a.Polygons = {StreamShape1, StreamShape2};

@@ -316,6 +316,24 @@ def wastebox():
 
 # ---- button glyphs and menu pictures ----
 
+def fill_inside(c, shape, level, colour):
+    """Fills the part of a drawn outline's inside that satisfies level."""
+    pixels = c.region(shape)
+    c.paint({p for p in pixels - border(pixels) if level(p[0] + 0.5, p[1] + 0.5)}, colour)
+
+
+def small_tube(c, left, right, top, bottom, liquid_top, liquid):
+    """A small test tube (the continuous outline from left to right, top to
+    the bottom of its round end) with a rim and a coloured liquid."""
+    radius = (right - left) / 2
+    centre = (left + right) / 2
+    shape = union(lambda x, y: left <= x <= right and top <= y <= bottom - radius,
+                  ellipse(centre, bottom - radius, radius, radius))
+    solid(c, shape, WHITE, STEEL)
+    fill_inside(c, shape, lambda x, y: y >= liquid_top, liquid)
+    solid(c, rounded_rect(left - 1, top - 2, right + 1, top + 1, 0.5), GLASS, STEEL)
+
+
 def glyph_clean():
     c = Canvas(34, 34)
     solid(c, capsule(30, 3, 14, 19, 1.6), BROWN)
@@ -331,18 +349,14 @@ def glyph_substances():
     c = Canvas(32, 32)
     flask = [(7, 2), (14, 2), (14, 11), (21, 28), (21, 30), (1, 30), (1, 28), (7, 11)]
     solid(c, polygon(flask), WHITE, STEEL)
-    c.paint(c.region(polygon([(4, 21), (18, 21), (21, 28), (21, 30), (1, 30), (1, 28)])) - border(c.region(polygon(flask))), BLUE)
-    solid(c, union(lambda x, y: 23 <= x <= 30 and 3 <= y <= 26, ellipse(26.5, 26, 3.5, 3.5)), WHITE, STEEL)
-    c.paint(c.region(union(lambda x, y: 24 <= x <= 29 and 15 <= y <= 26, ellipse(26.5, 26, 2.5, 2.5))), RED)
-    solid(c, rounded_rect(22, 1, 32, 4, 1), GLASS, STEEL)
+    fill_inside(c, polygon(flask), lambda x, y: y >= 21, BLUE)
+    small_tube(c, 23, 30, 3, 29.5, 15, RED)
     return c
 
 
 def menu_tube():
     c = Canvas(16, 16)
-    solid(c, union(lambda x, y: 5 <= x <= 11 and 1 <= y <= 12, ellipse(8, 12, 3, 3)), WHITE, STEEL)
-    c.paint(c.region(union(lambda x, y: 6 <= x <= 10 and 8 <= y <= 12, ellipse(8, 12, 2, 2))), CYAN)
-    solid(c, rounded_rect(4, 0, 12, 2, 0.5), GLASS, STEEL)
+    small_tube(c, 5, 11, 1, 15, 8, CYAN)
     return c
 
 
