@@ -191,6 +191,23 @@ TEST(LabsimScenarioTest, AHiddenPictureIsReportedAndTheItemIsAPlainSquare)
     EXPECT_EQ(Str(state["messages"][0]), "NaCl box image not loaded");
 }
 
+TEST(LabsimScenarioTest, PicturesHiddenBeforeTheStartAffectTheFirstBin)
+{
+    // hide-resource does not start the laboratory, so it can prepare the start.
+    const LabsimRun run = RunLabsim(
+        "hide-resource WASTEBOX2\n"
+        "start\n"
+        "item bin\n");
+    EXPECT_EQ(run.ExitCode, 0) << run.Out;
+    ASSERT_EQ(run.Lines.size(), 2u) << run.Out;
+    EXPECT_EQ(Str(run.Lines[0]["text"]), "WasteBox image not loaded");
+    const JsonValue& bin = run.Lines[1]["item"];
+    EXPECT_EQ(Num(bin["Width"]), 64);
+    EXPECT_EQ(Num(bin["Height"]), 64);
+    EXPECT_EQ(Num(bin["Left"]), 499 - 64);
+    EXPECT_EQ(Num(bin["Top"]), 348 - 64);
+}
+
 TEST(LabsimScenarioTest, BadLinesAreReportedWithTheirNumbersAndTheScriptGoesOn)
 {
     const struct {
