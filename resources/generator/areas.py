@@ -82,10 +82,10 @@ def problems(area, canvas):
     solid = lambda x, y: canvas.get(x, y) != WHITE
     for x1, y1, x2, y2 in area["rows"]:
         if not (solid(x1 - 1, y1) or solid(x1 - 2, y1)) or not (solid(x2 + 1, y2) or solid(x2 + 2, y2)):
-            found.append("row %s has no wall beside it" % [x1, y1, x2, y2])
+            found.append("row %s has no wall beside it" % str([x1, y1, x2, y2]))
     for x1, y1, x2, y2 in area["fans"]:
         sx, sy = sign(x2 - x1), sign(y2 - y1)
         beyond = [(x2 + a * sx, y2 + b * sy) for a in range(3) for b in range(3) if (a or b) and (sx or not a) and (sy or not b)]
         if not any(solid(x, y) for x, y in beyond):
-            found.append("line %s has no wall beyond its end" % [x1, y1, x2, y2])
+            found.append("line %s has no wall beyond its end" % str([x1, y1, x2, y2]))
     return found

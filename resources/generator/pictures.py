@@ -51,6 +51,9 @@ def text_block(canvas, ink, w, h, left, top, right, bottom, colour=BLACK):
     canvas.paint({(x + ox, y + oy) for x, y in ink}, colour)
 
 
+LINE_GAP = 2
+
+
 def fit_label_text(text, w, h, largest, vertical=False):
     """The label text as large as fits in w x h: on one line, or broken at
     "|" into two lines when that gives larger letters."""
@@ -58,8 +61,7 @@ def fit_label_text(text, w, h, largest, vertical=False):
         w, h = h, w
     best = None
     for lines in ([text.replace("|", "")], text.split("|")) if "|" in text else ([text],):
-        gap = 2
-        fits = [fitted_text(line, w, (h - gap * (len(lines) - 1)) // len(lines), largest) for line in lines]
+        fits = [fitted_text(line, w, (h - LINE_GAP * (len(lines) - 1)) // len(lines), largest) for line in lines]
         if None in fits:
             continue
         size = min(f[3] for f in fits)
@@ -72,8 +74,8 @@ def fit_label_text(text, w, h, largest, vertical=False):
     ink, y = set(), 0
     for part, pw, ph, _ in fits:
         ink |= {(x + (tw - pw) // 2, yy + y) for x, yy in part}
-        y += ph + 2
-    th = y - 2
+        y += ph + LINE_GAP
+    th = y - LINE_GAP
     return (turn_ccw(ink, tw, th) if vertical else (ink, tw, th)) + (best[0],)
 
 
@@ -84,17 +86,12 @@ TURNED_LABEL_SIZE = 10
 
 
 def label(canvas, left, top, right, bottom, text, stripe=None, vertical=False, largest=LABEL_SIZE):
-    """A grey label with a black edge and black text, with an optional
-    coloured stripe along its top edge (or its left edge when the label is
-    much wider than high or its text is turned)."""
+    """A grey label with a black edge and black text (turned to read upwards
+    when vertical), with an optional coloured stripe along its top."""
     canvas.rect(left, top, right, bottom, SILVER, BLACK)
     if stripe is not None:
-        if vertical or bottom - top < 16:
-            canvas.rect(left, top, left + 3, bottom, stripe, BLACK)
-            left += 3
-        else:
-            canvas.rect(left, top, right, top + 3, stripe, BLACK)
-            top += 3
+        canvas.rect(left, top, right, top + 3, stripe, BLACK)
+        top += 3
     ink, w, h, _ = fit_label_text(text, right - left - 3, bottom - top - 3, largest, vertical)
     text_block(canvas, ink, w, h, left + 1, top + 1, right - 1, bottom - 1)
 
@@ -157,7 +154,7 @@ def box_down(area, text):
     painted = paintable(area, c.width, c.height)
     # The box lies with its lid to the left and its bottom to the right. The
     # lid's lower end is folded open: the powder leaves at the lower left.
-    corner = {(65, 72), (66, 72), (66, 71), (66, 70)}
+    corner = {(65, 72), (66, 72), (66, 71), (66, 70)}  # rounded, as the lowest lines end
     inside = rect_pixels(15, 4, 66, 72) - corner | level_pixels(area, c.width, c.height)
     opening = {(x, y) for x in range(0, 15) for y in range(58, 90)}
     c.paint(dilate(inside) - inside - opening - painted, BLACK)
@@ -182,7 +179,7 @@ def bottle_up(area, text, cap):
     glass_walls(c, inside)
     solid(c, rounded_rect(28, 3, 57, 24, 3), cap)
     for x in range(31, 56, 3):
-        c.line(x, 6, x, 22, BLACK if cap != BLACK else GREY)
+        c.line(x, 6, x, 22, BLACK)
     label(c, 5, 62, 79, 86, text, stripe=cap)
     return c
 
@@ -220,11 +217,9 @@ def cylinder_up(area):
         y = 101 - 8 * ml
         c.line(29, y, 32 if ml % 5 else 34, y, BLACK)
         c.line(29, y + 4, 30, y + 4, BLACK)
-    for text, y in (("10", 21), ("5", 61)):
+    for text, left, top, bottom in (("10", 35, 17, 25), ("5", 35, 57, 65), ("ml", 32, 0, 9)):
         ink, w, h, _ = fitted_text(text, 12, 9, 9)
-        text_block(c, ink, w, h, 35, y - 4, 43, y + 4)
-    ink, w, h, _ = fitted_text("ml", 12, 9, 9)
-    text_block(c, ink, w, h, 32, 0, 43, 9)
+        text_block(c, ink, w, h, left, top, 43, bottom)
     return c
 
 

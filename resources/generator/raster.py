@@ -7,28 +7,27 @@ import struct
 
 from PIL import Image, ImageDraw, ImageFont
 
-# One palette for every picture. Index 1, white, is the transparent colour.
+# One palette for every picture, by index. White is the transparent colour.
+(BLACK, WHITE, GREY, SILVER, LIGHT, STEEL, GLASS, BLUE, CYAN, RED, MAROON, PURPLE,
+ GREEN, DKGREEN, BROWN, STRAW) = range(16)
 PALETTE = [
-    ("BLACK", (0, 0, 0)),
-    ("WHITE", (255, 255, 255)),
-    ("GREY", (128, 128, 128)),
-    ("SILVER", (192, 192, 192)),
-    ("LIGHT", (228, 228, 228)),
-    ("STEEL", (60, 100, 135)),
-    ("GLASS", (185, 222, 240)),
-    ("BLUE", (20, 70, 210)),
-    ("CYAN", (0, 185, 235)),
-    ("RED", (215, 35, 35)),
-    ("MAROON", (128, 16, 24)),
-    ("PURPLE", (125, 45, 155)),
-    ("GREEN", (60, 165, 75)),
-    ("DKGREEN", (25, 95, 45)),
-    ("BROWN", (150, 95, 45)),
-    ("STRAW", (232, 198, 92)),
+    (0, 0, 0),        # BLACK
+    (255, 255, 255),  # WHITE
+    (128, 128, 128),  # GREY
+    (192, 192, 192),  # SILVER: labels
+    (228, 228, 228),  # LIGHT
+    (60, 100, 135),   # STEEL: edges of glass
+    (185, 222, 240),  # GLASS
+    (20, 70, 210),    # BLUE
+    (0, 185, 235),    # CYAN
+    (215, 35, 35),    # RED
+    (128, 16, 24),    # MAROON
+    (125, 45, 155),   # PURPLE: box lids
+    (60, 165, 75),    # GREEN
+    (25, 95, 45),     # DKGREEN
+    (150, 95, 45),    # BROWN
+    (232, 198, 92),   # STRAW
 ]
-assert len(PALETTE) == 16
-for _index, (_name, _rgb) in enumerate(PALETTE):
-    globals()[_name] = _index
 
 FONT_DIR = "/usr/share/fonts/truetype/dejavu/"
 FONT_SANS = FONT_DIR + "DejaVuSans.ttf"
@@ -54,9 +53,6 @@ class Canvas:
     def paint(self, pixels, colour):
         for x, y in pixels:
             self.set(x, y, colour)
-
-    def all_pixels(self):
-        return {(x, y) for y in range(self.height) for x in range(self.width)}
 
     # -- regions: sets of pixels, chosen by their centres --
 
@@ -94,7 +90,7 @@ class Canvas:
 
     def to_image(self):
         img = Image.new("RGB", (self.width, self.height))
-        img.putdata([PALETTE[c][1] for row in self.px for c in row])
+        img.putdata([PALETTE[c] for row in self.px for c in row])
         return img
 
 
@@ -237,7 +233,7 @@ def write_bmp4(path, canvas):
         row = canvas.px[y] + [0]
         packed = bytearray((row[x] << 4) | row[x + 1] for x in range(0, canvas.width, 2))
         pixel_bytes += packed + bytes(row_bytes - len(packed))
-    palette = b"".join(struct.pack("<BBBB", b, g, r, 0) for _, (r, g, b) in PALETTE)
+    palette = b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in PALETTE)
     offset = 14 + 40 + len(palette)
     header = struct.pack("<2sIHHI", b"BM", offset + len(pixel_bytes), 0, 0, offset)
     info = struct.pack("<IiiHHIIiiII", 40, canvas.width, canvas.height, 1, 4, 0,
