@@ -137,20 +137,25 @@ LabWindow::LabWindow(TForm& form)
         }
     }
     resize(cw, ch);
-    if (form.Position == poScreenCenter || form.Position == poDefault) {
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect area = screen->availableGeometry();
-            move(area.x() + (area.width() - cw) / 2, area.y() + (area.height() - ch) / 2);
-        }
-    } else {
+    if (form.Position == poScreenCenter || form.Position == poDefault)
+        Centre();
+    else
         move(form.Left(), form.Top());
-    }
     SyncFromModel();
 }
 
 LabWindow::~LabWindow()
 {
     bench_->SetBench(nullptr);
+}
+
+void LabWindow::Centre()
+{
+    const QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    const QRect area = screen->availableGeometry();
+    const QSize outer = frameGeometry().size();
+    move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
 }
 
 void LabWindow::BuildPanels()
@@ -241,6 +246,16 @@ void LabWindow::showEvent(QShowEvent* e)
     StoreGeometry();
     form_->DoShow();
     SyncFromModel();
+    // The frame is known once the window is up, sometimes without a move
+    // event: centre the whole window now and tell the model where it is.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (form_ == nullptr) return;
+            if (form_->Position == poScreenCenter || form_->Position == poDefault) Centre();
+            StoreGeometry();
+        },
+        Qt::QueuedConnection);
 }
 
 void LabWindow::keyPressEvent(QKeyEvent* e)

@@ -34,6 +34,7 @@ protected:
 
 private:
     void BuildPanels();
+    void Centre();
     void StoreGeometry();
     void PlaceChildren();
     TScrollBox* ModelBench() const;
