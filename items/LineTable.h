@@ -1,5 +1,6 @@
 // Constant drawing tables: segments drawn from (X1, Y1) towards (X2 + 1, Y2)
-// with a line that leaves out its end point, so (X2, Y2) is painted.
+// with a line that leaves out its end point. A row paints X1 to X2; a sloped
+// line need not pass through (X2, Y2) itself.
 #pragma once
 
 #include "platform/Graphics.h"
