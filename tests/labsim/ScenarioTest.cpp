@@ -30,6 +30,12 @@ std::vector<std::string> Ids(const JsonValue& state)
     return ids;
 }
 
+void ExpectCreated(const JsonValue& line, const std::string& id, const std::string& className)
+{
+    EXPECT_EQ(Str(line["created"]), id);
+    EXPECT_EQ(Str(line["class"]), className);
+}
+
 } // namespace
 
 TEST(LabsimScenarioTest, StartShowsAnEmptyBenchWithTheBinInItsLowerRightCorner)
@@ -63,8 +69,7 @@ TEST(LabsimScenarioTest, AnItemIsCreatedMovedAndThrownAway)
         "item #1\n");
     const auto created = run.With("created");
     ASSERT_EQ(created.size(), 1u) << run.Out;
-    EXPECT_EQ(Str(created[0]["created"]), "#1");
-    EXPECT_EQ(Str(created[0]["class"]), "TNaClBox");
+    ExpectCreated(created[0], "#1", "TNaClBox");
 
     const auto items = run.With("item");
     ASSERT_EQ(items.size(), 2u) << run.Out;
@@ -146,8 +151,7 @@ TEST(LabsimScenarioTest, CleaningReplacesTheBenchAndNamesGoOn)
         "state\n");
     const auto created = run.With("created");
     ASSERT_EQ(created.size(), 3u) << run.Out;
-    EXPECT_EQ(Str(created[2]["created"]), "#3");
-    EXPECT_EQ(Str(created[2]["class"]), "TSugarBox");
+    ExpectCreated(created[2], "#3", "TSugarBox");
 
     const auto states = run.With("state");
     ASSERT_EQ(states.size(), 2u);
@@ -172,40 +176,34 @@ TEST(LabsimScenarioTest, CleaningReplacesTheBenchAndNamesGoOn)
 
 TEST(LabsimScenarioTest, AHiddenPictureIsReportedAndTheItemIsAPlainSquare)
 {
-    const LabsimRun run = RunLabsim(
-        "hide-resource NaClBox_Up\n"
-        "call CMNaClClick\n"
-        "state\n");
-    EXPECT_EQ(run.ExitCode, 0) << run.Out;
-    ASSERT_GE(run.Lines.size(), 3u) << run.Out;
-    // The message box comes first, from inside the constructor.
-    EXPECT_EQ(Str(run.Lines[0]["event"]), "message");
-    EXPECT_EQ(Str(run.Lines[0]["text"]), "NaCl box image not loaded");
-    EXPECT_EQ(Str(run.Lines[1]["created"]), "#1");
-    const JsonValue state = LastState(run);
-    const JsonValue* box = FindItem(state, "#1");
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(Num((*box)["Width"]), 64);
-    EXPECT_EQ(Num((*box)["Height"]), 64);
-    ASSERT_EQ(state["messages"].items.size(), 1u);
-    EXPECT_EQ(Str(state["messages"][0]), "NaCl box image not loaded");
-}
-
-TEST(LabsimScenarioTest, PicturesHiddenBeforeTheStartAffectTheFirstBin)
-{
-    // hide-resource does not start the laboratory, so it can prepare the start.
-    const LabsimRun run = RunLabsim(
-        "hide-resource WASTEBOX2\n"
-        "start\n"
-        "item bin\n");
-    EXPECT_EQ(run.ExitCode, 0) << run.Out;
-    ASSERT_EQ(run.Lines.size(), 2u) << run.Out;
-    EXPECT_EQ(Str(run.Lines[0]["text"]), "WasteBox image not loaded");
-    const JsonValue& bin = run.Lines[1]["item"];
-    EXPECT_EQ(Num(bin["Width"]), 64);
-    EXPECT_EQ(Num(bin["Height"]), 64);
-    EXPECT_EQ(Num(bin["Left"]), 499 - 64);
-    EXPECT_EQ(Num(bin["Top"]), 348 - 64);
+    const struct {
+        const char* script;
+        const char* message;
+        const char* id;
+        int left, top;
+    } cases[] = {
+        {"hide-resource NaClBox_Up\ncall CMNaClClick\nstate\n", "NaCl box image not loaded", "#1", 1, 1},
+        // hide-resource does not start the laboratory, so it can prepare the start.
+        {"hide-resource WASTEBOX2\nstart\nstate\n", "WasteBox image not loaded", "bin", 499 - 64, 348 - 64},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        const LabsimRun run = RunLabsim(c.script);
+        EXPECT_EQ(run.ExitCode, 0) << run.Out;
+        // The message box comes first, from inside the constructor.
+        ASSERT_FALSE(run.Lines.empty());
+        EXPECT_EQ(Str(run.Lines[0]["event"]), "message");
+        EXPECT_EQ(Str(run.Lines[0]["text"]), c.message);
+        const JsonValue state = LastState(run);
+        const JsonValue* item = FindItem(state, c.id);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(Num((*item)["Width"]), 64);
+        EXPECT_EQ(Num((*item)["Height"]), 64);
+        EXPECT_EQ(Num((*item)["Left"]), c.left);
+        EXPECT_EQ(Num((*item)["Top"]), c.top);
+        ASSERT_EQ(state["messages"].items.size(), 1u);
+        EXPECT_EQ(Str(state["messages"][0]), c.message);
+    }
 }
 
 TEST(LabsimScenarioTest, BadLinesAreReportedWithTheirNumbersAndTheScriptGoesOn)
