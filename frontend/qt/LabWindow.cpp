@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 
 #include <algorithm>
 
@@ -94,16 +96,38 @@ private:
     TBevelShape shape_;
 };
 
-QToolButton* MakeToolButton(TSpeedButton& model, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setAutoRaise(model.Flat);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setIcon(ToGlyphIcon(model.Glyph));
-    button->setIconSize(QSize(model.Glyph.Width(), model.Glyph.Height()));
-    if (model.ShowHint()) button->setToolTip(QString::fromStdString(model.Hint()));
-    return button;
-}
+// A flat speed button: the style's tool button face with the glyph drawn
+// centred at its own size, never scaled, one pixel down and right while pressed.
+class GlyphButton : public QToolButton {
+public:
+    GlyphButton(const TSpeedButton& model, QWidget* parent)
+        : QToolButton(parent), glyph_(QPixmap::fromImage(ToGlyphImage(model.Glyph)))
+    {
+        setAutoRaise(model.Flat);
+        setFocusPolicy(Qt::NoFocus);
+        setIcon(ToGlyphIcon(model.Glyph));
+        setIconSize(glyph_.size());
+        if (model.ShowHint()) setToolTip(QString::fromStdString(model.Hint()));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter p(this);
+        QStyleOptionToolButton face;
+        initStyleOption(&face);
+        face.icon = QIcon();
+        face.text.clear();
+        p.drawComplexControl(QStyle::CC_ToolButton, face);
+        if (glyph_.isNull()) return;
+        QPoint at((width() - glyph_.width()) / 2, (height() - glyph_.height()) / 2);
+        if (isDown()) at += QPoint(1, 1);
+        p.drawPixmap(at, glyph_);
+    }
+
+private:
+    QPixmap glyph_;
+};
 
 QRect BoundsOf(const TControl& c)
 {
@@ -167,7 +191,7 @@ void LabWindow::BuildPanels()
         shown_[panel] = panelWidget;
         for (TControl* child : panel->ControlList()) {
             if (auto* button = dynamic_cast<TSpeedButton*>(child)) {
-                QToolButton* widget = MakeToolButton(*button, panelWidget);
+                QToolButton* widget = new GlyphButton(*button, panelWidget);
                 connect(widget, &QToolButton::clicked, this, [this, button] {
                     if (form_ == nullptr) return;
                     // A decoration can arrive without a move event; the

@@ -2,6 +2,7 @@
 // bench with its waste bin, cleaning.
 #include "Support.h"
 #include "app/SolubilityForm.h"
+#include "frontend/qt/Pictures.h"
 #include "frontend/qt/QtHost.h"
 
 #include <QApplication>
@@ -110,6 +111,24 @@ TEST_F(LabWindowTest, TheGlyphsLowerLeftColourIsSeeThrough)
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) opaque += qAlpha(image.pixel(x, y)) == 255;
     EXPECT_GT(opaque, 0);
+}
+
+TEST_F(LabWindowTest, GlyphsAreDrawnUnscaledInTheMiddleOfTheirButtons)
+{
+    for (const TSpeedButton* model : {form->CleanSB, form->SubstancesSB}) {
+        const TBitmap& glyph = model->Glyph;
+        ASSERT_FALSE(glyph.Empty());
+        const QImage shown = window->ButtonFor(model)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const int left = (model->Width() - glyph.Width()) / 2;
+        const int top = (model->Height() - glyph.Height()) / 2;
+        int differences = 0;
+        for (int y = 0; y < glyph.Height(); ++y)
+            for (int x = 0; x < glyph.Width(); ++x) {
+                const TColor c = glyph.Pixel(x, y);
+                if (c != glyph.TransparentColor()) differences += shown.pixel(left + x, top + y) != ToQRgb(c);
+            }
+        EXPECT_EQ(differences, 0) << model->Hint();
+    }
 }
 
 TEST_F(LabWindowTest, MaterialsMenuHasTheEntriesInOrderWithPictures)
