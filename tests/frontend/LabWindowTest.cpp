@@ -160,6 +160,26 @@ TEST_F(LabWindowTest, MaterialsMenuHasTheEntriesInOrderWithPictures)
     }
 }
 
+TEST_F(LabWindowTest, AMenuEntryPutsItsItemAtTheTopLeftOfTheBenchAndItIsShown)
+{
+    const auto menu = BuildMenu(*form->Substancespopup, window);
+    for (QAction* a : menu->actions())
+        if (a->text() == QString("Χλωριούχο νάτριο (αλάτι)")) a->trigger();
+    const TControl* box = form->ScrollBox->ControlList().back();
+    ASSERT_EQ(box->ClassName(), "TNaClBox");
+    EXPECT_EQ(box->Left(), 1);
+    EXPECT_EQ(box->Top(), 1);
+    const auto drawn = [&] {
+        const QImage shown = Shown();
+        int n = 0;
+        for (int y = 1; y < 1 + box->Height(); ++y)
+            for (int x = 1; x < 1 + box->Width(); ++x) n += shown.pixel(x, y) != qRgb(255, 255, 255);
+        return n;
+    };
+    ASSERT_TRUE(WaitFor([&] { return drawn() > 0; }));
+    EXPECT_EQ(CountDifferences(Shown(), *form->ScrollBox), 0);
+}
+
 TEST(MaterialsMenu, TriggeringAnEntryClicksItsModelItem)
 {
     TPopupMenu model(nullptr);
