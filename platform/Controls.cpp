@@ -435,6 +435,7 @@ void TScrollBox::RemoveControl(TControl* c)
     if (drag_) {
         if (drag_->Source == c) {
             drag_.reset();
+            EndPress();
         } else if (drag_->Target == c) {
             drag_->Target = nullptr;
             drag_->Accepted = false;
@@ -447,7 +448,8 @@ void TScrollBox::RemoveControl(TControl* c)
 
 void TScrollBox::ChildChanged(TControl* c, const TRect& oldBounds)
 {
-    Damage(oldBounds);
+    // A hidden child moving shows nothing; one being hidden or removed uncovers its place.
+    if (c->Visible() || oldBounds == c->BoundsRect()) Damage(oldBounds);
     if (c->Parent() == this && c->Visible()) Damage(c->BoundsRect());
     UpdateRange();
 }
@@ -495,8 +497,10 @@ void TScrollBox::Compose(const TRect& r)
     for (const TGraphicControl* g : shown) {
         const TRect area = IntersectRect(r, g->BoundsRect());
         for (const TRect& focus : g->FocusRects()) {
-            for (const TPoint& p : FocusRectPixels(Offset(focus, g->Left(), g->Top())))
+            for (const TPoint& local : FocusRectPixels(focus)) {
+                const TPoint p{local.X + g->Left(), local.Y + g->Top()};
                 if (area.Contains(p.X, p.Y)) image_.SetPixel(p.X, p.Y, image_.Pixel(p.X, p.Y) ^ clWhite);
+            }
         }
     }
 }
@@ -574,6 +578,7 @@ void TScrollBox::FinishDrag(bool drop, int x, int y)
     TControl* target = drag_->Target;
     const bool accepted = drag_->Accepted;
     drag_.reset();
+    EndPress();
     Watch watchSource(*this, source);
     Watch watchTarget(*this, target);
     if (drop && target != nullptr && accepted) {
@@ -591,11 +596,18 @@ void TScrollBox::FinishDrag(bool drop, int x, int y)
     source->EndDrag(nullptr, 0, 0);
 }
 
+// The rest of the press belongs to nobody.
+void TScrollBox::EndPress()
+{
+    capture_ = nullptr;
+    swallow_ = buttons_ != 0;
+}
+
 void TScrollBox::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
     mouse_ = {x, y};
     buttons_ |= ButtonBit(button);
-    if (drag_) return;
+    if (drag_ || swallow_) return;
     if (capture_ == nullptr) capture_ = ControlAt(x, y);
     if (TControl* c = capture_) c->MouseDown(button, shift, x - c->Left(), y - c->Top());
 }
@@ -603,6 +615,7 @@ void TScrollBox::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 void TScrollBox::MouseMove(TShiftState shift, int x, int y)
 {
     mouse_ = {x, y};
+    if (swallow_) return;
     if (drag_) {
         if (!drag_->Active) {
             if (buttons_ == 0) return;
@@ -621,6 +634,10 @@ void TScrollBox::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 {
     mouse_ = {x, y};
     buttons_ &= ~ButtonBit(button);
+    if (swallow_) {
+        swallow_ = buttons_ != 0;
+        return;
+    }
     TControl* c = capture_ != nullptr ? capture_ : ControlAt(x, y);
     if (buttons_ == 0) capture_ = nullptr;
     if (drag_) {

@@ -255,6 +255,7 @@ private:
     void FinishDrag(bool drop, int x, int y);
     void Compose(const TRect& r);
     void Changed();
+    void EndPress();
 
     TControlScrollBar horz_;
     TControlScrollBar vert_;
@@ -267,6 +268,7 @@ private:
     std::vector<TControl**> watches_; // locals of running dispatches, cleared when their control goes
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     bool updating_ = false;
+    bool swallow_ = false; // a drag ended with buttons held: ignore the mouse until they are released
     bool horzVisible_ = false;
     bool vertVisible_ = false;
     int barSize_ = 16;

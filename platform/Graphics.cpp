@@ -97,24 +97,31 @@ void TCanvas::LineTo(int x, int y)
         for (int i = std::max(lo, clip.Top); i <= std::min(hi, clip.Bottom - 1); ++i) Plot(x, i, Pen.Color);
         return;
     }
-    long long cx = from.X;
-    long long cy = from.Y;
-    const long long dx = std::llabs(static_cast<long long>(x) - cx);
-    const long long dy = -std::llabs(static_cast<long long>(y) - cy);
-    const int sx = cx < x ? 1 : -1;
-    const int sy = cy < y ? 1 : -1;
-    long long err = dx + dy;
-    while (cx != x || cy != y) {
-        Plot(static_cast<int>(cx), static_cast<int>(cy), Pen.Color);
-        const long long e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            cx += sx;
+    // Classic Bresenham along the major axis; on a tie the minor axis waits.
+    const long long adx = std::llabs(static_cast<long long>(x) - from.X);
+    const long long ady = std::llabs(static_cast<long long>(y) - from.Y);
+    const int sx = from.X < x ? 1 : -1;
+    const int sy = from.Y < y ? 1 : -1;
+    const bool xMajor = adx >= ady;
+    const long long major = xMajor ? adx : ady;
+    const long long minor = xMajor ? ady : adx;
+    long long px = from.X;
+    long long py = from.Y;
+    long long d = 2 * minor - major;
+    for (long long i = 0; i < major; ++i) {
+        Plot(static_cast<int>(px), static_cast<int>(py), Pen.Color);
+        if (d > 0) {
+            if (xMajor)
+                py += sy;
+            else
+                px += sx;
+            d -= 2 * major;
         }
-        if (e2 <= dx) {
-            err += dx;
-            cy += sy;
-        }
+        d += 2 * minor;
+        if (xMajor)
+            px += sx;
+        else
+            py += sy;
     }
 }
 

@@ -66,6 +66,7 @@ public:
     void Rectangle(int left, int top, int right, int bottom);
     void Rectangle(const TRect& r) { Rectangle(r.Left, r.Top, r.Right, r.Bottom); }
     void Ellipse(int left, int top, int right, int bottom);
+    void Ellipse(const TRect& r) { Ellipse(r.Left, r.Top, r.Right, r.Bottom); }
     void FillRect(const TRect& r); // with the brush
     void DrawFocusRect(const TRect& r);
 

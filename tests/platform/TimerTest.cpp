@@ -1,0 +1,192 @@
+#include "platform/Timers.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class TimerTest : public testing::Test {
+protected:
+    TimerTest()
+    {
+        EXPECT_EQ(service.LiveCount(), 0) << "a test left timers behind";
+        service.Reset();
+        service.OnScheduleChanged = [this] { ++scheduleChanges; };
+    }
+    ~TimerTest() override
+    {
+        service.OnScheduleChanged = nullptr;
+        service.Reset();
+    }
+
+    // A timer owned by the test's owner that logs "name@time".
+    TTimer* Make(const std::string& name, unsigned interval)
+    {
+        auto* t = new TTimer(&owner);
+        t->Name = name;
+        t->SetInterval(interval);
+        t->OnTimer = [this, name](TObject*) { log.push_back(name + "@" + std::to_string(service.Now())); };
+        return t;
+    }
+
+    TTimerService& service = TTimerService::Instance();
+    TComponent owner{nullptr};
+    std::vector<std::string> log;
+    int scheduleChanges = 0;
+};
+
+using Log = std::vector<std::string>;
+
+} // namespace
+
+TEST_F(TimerTest, AdvanceFiresEachTickAtItsOwnMomentTiesInCreationOrder)
+{
+    Make("b", 100);
+    Make("a", 50);
+    Make("c", 100);
+    int after = 0;
+    service.Advance(250, [&] { ++after; });
+    EXPECT_EQ(log, (Log{"a@50", "b@100", "a@100", "c@100", "a@150", "b@200", "a@200", "c@200", "a@250"}));
+    EXPECT_EQ(after, 9);
+    EXPECT_EQ(service.Now(), 250);
+    EXPECT_EQ(service.NextDue(), 300);
+}
+
+TEST_F(TimerTest, CountsFromWhenEnabledOrItsIntervalIsSet)
+{
+    TTimer* t = Make("t", 100);
+    service.Advance(30);
+    t->SetInterval(40); // due at 70
+    service.Advance(50);
+    t->SetEnabled(false);
+    service.Advance(100);
+    t->SetEnabled(true); // at 180, due at 220
+    service.Advance(45);
+    t->SetInterval(40); // the same value changes nothing
+    service.Advance(40);
+    EXPECT_EQ(log, (Log{"t@70", "t@220", "t@260"}));
+    EXPECT_EQ(service.Now(), 265);
+}
+
+TEST_F(TimerTest, DisabledHandlerlessOrZeroIntervalTimersNeverFire)
+{
+    Make("off", 10)->SetEnabled(false);
+    Make("zero", 10)->SetInterval(0);
+    auto* silent = new TTimer(&owner);
+    silent->SetInterval(10);
+    service.Advance(100);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(TimerTest, RunDueCoalescesLateTicks)
+{
+    Make("a", 100);
+    Make("b", 30);
+    service.RunDue(350);
+    EXPECT_EQ(log, (Log{"b@350", "a@350"})) << "each once, the longest overdue first";
+    log.clear();
+    service.RunDue(375);
+    EXPECT_EQ(log, Log{}) << "next due is now + interval";
+    service.RunDue(450);
+    EXPECT_EQ(log, (Log{"b@450", "a@450"}));
+    EXPECT_EQ(service.NextDue(), 480);
+}
+
+TEST_F(TimerTest, ATimerMayBeFreedInItsOwnHandlerOrFreeAnother)
+{
+    TTimer* self = Make("self", 10);
+    TTimer* victim = Make("victim", 10);
+    TTimer* killer = Make("killer", 5);
+    self->OnTimer = [&](TObject* sender) {
+        log.push_back("self");
+        delete static_cast<TTimer*>(sender);
+    };
+    killer->OnTimer = [&](TObject* sender) {
+        log.push_back("killer");
+        delete victim;
+        delete static_cast<TTimer*>(sender);
+    };
+    service.Advance(100);
+    EXPECT_EQ(log, (Log{"killer", "self"}));
+    EXPECT_EQ(service.LiveCount(), 0);
+    EXPECT_EQ(owner.ComponentCount(), 0);
+}
+
+TEST_F(TimerTest, RunDueSurvivesHandlersThatFreeAndCreateTimers)
+{
+    TTimer* first = Make("first", 10);
+    TTimer* second = Make("second", 10);
+    first->OnTimer = [&](TObject* sender) {
+        delete second;
+        delete static_cast<TTimer*>(sender);
+        Make("fresh", 10); // may reuse a freed address: it must not fire now
+    };
+    service.RunDue(15);
+    EXPECT_EQ(log, Log{});
+    EXPECT_EQ(service.LiveCount(), 1);
+    service.RunDue(25);
+    EXPECT_EQ(log, Log{"fresh@25"});
+}
+
+TEST_F(TimerTest, TimersCreatedInAHandlerCountFromThatMoment)
+{
+    TTimer* parent = Make("parent", 30);
+    parent->OnTimer = [&](TObject*) {
+        log.push_back("parent@" + std::to_string(service.Now()));
+        if (owner.ComponentCount() == 1) Make("child", 20);
+    };
+    service.Advance(100);
+    EXPECT_EQ(log, (Log{"parent@30", "child@50", "parent@60", "child@70", "parent@90", "child@90"}));
+}
+
+TEST_F(TimerTest, TheLimitMakesCreationThrowAndTheOwnerStaysClean)
+{
+    service.SetLimit(2);
+    Make("a", 10);
+    TTimer* b = Make("b", 10);
+    EXPECT_THROW(new TTimer(&owner), EOutOfResources);
+    EXPECT_EQ(owner.ComponentCount(), 2) << "a failed timer leaves no trace in its owner";
+    EXPECT_EQ(service.LiveCount(), 2);
+    delete b;
+    EXPECT_NO_THROW(Make("c", 10));
+    service.SetLimit(std::nullopt);
+    EXPECT_NO_THROW(Make("d", 10));
+    service.SetLimit(0);
+    EXPECT_THROW(Make("e", 10), EOutOfResources);
+    EXPECT_EQ(service.Limit(), 0);
+}
+
+TEST_F(TimerTest, ScheduleChangesAreAnnounced)
+{
+    TTimer* t = Make("t", 10);
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"create", [&] { Make("u", 10); }},
+        {"interval", [&] { t->SetInterval(20); }},
+        {"disable", [&] { t->SetEnabled(false); }},
+        {"enable", [&] { t->SetEnabled(true); }},
+        {"free", [&] { delete t; }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        scheduleChanges = 0;
+        change();
+        EXPECT_GT(scheduleChanges, 0);
+    }
+    EXPECT_EQ(service.NextDue(), 10);
+}
+
+TEST_F(TimerTest, OwnerFreesItsTimersAndNoTimerMeansNothingDue)
+{
+    {
+        TComponent item(nullptr);
+        auto* t = new TTimer(&item);
+        t->SetInterval(100);
+        EXPECT_EQ(service.LiveCount(), 1);
+        EXPECT_EQ(service.NextDue(), 100);
+    }
+    EXPECT_EQ(service.LiveCount(), 0);
+    EXPECT_FALSE(service.NextDue().has_value());
+}
