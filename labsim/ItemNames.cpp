@@ -9,7 +9,9 @@ std::optional<std::string> ItemNames::NameOf(const TControl* control) const
     const auto found = ids_.find(control);
     if (found == ids_.end()) return std::nullopt;
     if (found->second == BinId) return "bin";
-    return "#" + std::to_string(found->second);
+    std::string name = "#";
+    name += std::to_string(found->second);
+    return name;
 }
 
 TControl* ItemNames::Find(const std::string& name) const

@@ -69,7 +69,13 @@ std::vector<std::string_view> SplitWords(std::string_view text)
     return words;
 }
 
-std::string Quoted(std::string_view word) { return "\"" + std::string(word) + "\""; }
+std::string Quoted(std::string_view word)
+{
+    std::string quoted = "\"";
+    quoted += word;
+    quoted += '"';
+    return quoted;
+}
 
 std::int64_t Number(std::string_view word, std::int64_t min, std::int64_t max)
 {
@@ -306,6 +312,23 @@ void Player::RequireMouseFree() const
     if (held_ != 0) throw ScriptError("a mouse button is held down; release it first");
 }
 
+// Where the hand takes hold of an item: its centre, which must show the item
+// itself, or the press would reach another one.
+TPoint Player::Grip(const TControl& item)
+{
+    const TPoint at = Centre(item);
+    const TControl* shown = Bench().ControlAt(at.X, at.Y);
+    if (shown != &item) {
+        std::string why = *names_->NameOf(&item);
+        why += " does not show at its centre";
+        const auto other = shown != nullptr ? names_->NameOf(shown) : std::nullopt;
+        if (!item.Visible()) why += ": it is hidden";
+        else if (other) why.append(": ").append(*other).append(" lies over it");
+        throw ScriptError(why);
+    }
+    return at;
+}
+
 TPoint Player::Centre(const TControl& control)
 {
     return Offset({control.Left(), control.Top()}, control.Width() / 2, control.Height() / 2);
@@ -352,7 +375,7 @@ void Player::Key(const Args& args)
 void Player::Click(const Args& args)
 {
     ExpectWords(args.Words, 2, current_->Usage);
-    const TPoint at = Centre(ItemArg(args.Words[1]));
+    const TPoint at = Grip(ItemArg(args.Words[1]));
     RequireMouseFree();
     Down(mbLeft, at);
     Up(mbLeft, at);
@@ -361,7 +384,7 @@ void Player::Click(const Args& args)
 void Player::Drag(const Args& args)
 {
     if (args.Words.size() != 3 && args.Words.size() != 4) throw ScriptError(std::string("expected: ") + current_->Usage);
-    const TPoint from = Centre(ItemArg(args.Words[1]));
+    const TPoint from = Grip(ItemArg(args.Words[1]));
     const TPoint to = args.Words.size() == 4 ? TPoint{Coordinate(args.Words[2]), Coordinate(args.Words[3])}
                                              : Centre(ItemArg(args.Words[2]));
     RequireMouseFree();
@@ -384,7 +407,7 @@ void Player::LeftMove(const Args& args)
     ExpectWords(args.Words, 4, current_->Usage);
     const std::int64_t dx = Number(args.Words[2], -Reach, Reach);
     const std::int64_t dy = Number(args.Words[3], -Reach, Reach);
-    const TPoint from = Centre(ItemArg(args.Words[1]));
+    const TPoint from = Grip(ItemArg(args.Words[1]));
     const TPoint to = Offset(from, dx, dy);
     RequireMouseFree();
     Down(mbLeft, from);

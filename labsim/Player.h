@@ -77,6 +77,7 @@ private:
     void Up(TMouseButton button, TPoint at);
     void Glide(TPoint from, TPoint to);
     void RequireMouseFree() const;
+    TPoint Grip(const TControl& item);
     static TPoint Centre(const TControl& control);
     static TPoint Offset(TPoint at, std::int64_t dx, std::int64_t dy);
 

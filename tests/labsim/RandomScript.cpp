@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -28,6 +29,9 @@ public:
 
     std::string Line()
     {
+        if (!next_.empty()) return std::exchange(next_, std::string());
+        // A hand that holds a button mostly moves on and lets go soon.
+        if (!held_.empty() && Chance(70)) return Chance(50) ? "move " + Point() : Release();
         const int pick = Int(0, 999);
         if (pick < 120) return Create();
         if (pick < 330) return "drag " + Item() + " " + Target();
@@ -40,7 +44,10 @@ public:
         if (pick < 850) return "pixel " + Item() + " " + std::to_string(Int(-5, 150)) + " " + std::to_string(Int(-5, 150));
         if (pick < 870) return "scroll " + std::to_string(Int(-50, 600)) + " " + std::to_string(Int(-50, 600));
         if (pick < 880) return "resize " + std::to_string(Int(0, 900)) + " " + std::to_string(Int(0, 700));
-        if (pick < 890) return "call CleanSBClick";
+        if (pick < 890) {
+            oldest_ = created_ + 1; // cleaning takes every item away
+            return "call CleanSBClick";
+        }
         if (pick < 895) return "hide-resource " + Pick(Pictures);
         if (pick < 900) return "timer-limit " + std::to_string(Int(0, 6));
         if (pick < 903 && !snapshotFile_.empty()) return "snapshot " + snapshotFile_;
@@ -60,36 +67,56 @@ private:
     std::string Create()
     {
         ++created_;
+        // New items appear on top of each other; most are moved out of the way.
+        if (Chance(70)) {
+            next_ = "leftmove #" + std::to_string(created_) + " " + std::to_string(Int(20, 400)) + " " +
+                    std::to_string(Int(20, 250));
+        }
         return std::string("call ") + Pick(Operations);
     }
     std::string Item()
     {
         if (Chance(10)) return "bin";
         if (Chance(3)) return "#" + std::to_string(created_ + 5);
-        // Recent items more often: older ones are more likely gone.
-        const int newest = std::max(created_, 1);
-        return "#" + std::to_string(std::max(1, newest - Int(0, 6)));
+        // Recent items: older ones are more likely gone.
+        return "#" + std::to_string(std::max(oldest_, created_ - Int(0, 4)));
     }
     std::string Target()
     {
-        if (Chance(30)) return "bin";
+        if (Chance(15)) return "bin";
         if (Chance(25)) return std::to_string(Int(-20, 520)) + " " + std::to_string(Int(-20, 370));
         return Item();
     }
+    std::string Point() { return std::to_string(Int(-10, 510)) + " " + std::to_string(Int(-10, 360)); }
     std::string Raw()
     {
-        const std::string at = std::to_string(Int(-10, 510)) + " " + std::to_string(Int(-10, 360));
         switch (Int(0, 4)) {
-        case 0: return "press " + Pick(Buttons) + " " + at;
-        case 1: return "release " + Pick(Buttons) + " " + at;
-        case 2: return "key escape";
-        default: return "move " + at;
+        case 0: {
+            const std::string button = Pick(Buttons);
+            held_.push_back(button);
+            return "press " + button + " " + Point();
         }
+        case 1: return Release();
+        case 2: return "key escape";
+        default: return "move " + Point();
+        }
+    }
+    std::string Release()
+    {
+        std::string button = Pick(Buttons);
+        if (!held_.empty() && Chance(90)) {
+            button = held_.back();
+            held_.pop_back();
+        }
+        return "release " + button + " " + Point();
     }
 
     std::mt19937 random_;
     std::string snapshotFile_;
     int created_ = 0;
+    int oldest_ = 1; // the oldest item that may still be on the bench
+    std::vector<std::string> held_;
+    std::string next_; // a line that must follow the last one
 };
 
 } // namespace

@@ -229,10 +229,11 @@ TEST(LabsimScenarioTest, BadLinesAreReportedWithTheirNumbersAndTheScriptGoesOn)
         {"pixel bin 5000 5000", "not on the visible bench"},
         {"resize -1 100", "out of range"},
         {"start", "already started"},
+        {"click #1", "#1 does not show at its centre: #2 lies over it"},
         {"state now", "expected: state"},
     };
-    std::string script = "# bad lines, one by one\n\nstart\n";
-    const int first = 4;
+    std::string script = "# bad lines, one by one\n\nstart\ncall CMSugarClick\ncall CMSugarClick\n";
+    const int first = 6;
     for (const auto& b : bad) script += std::string(b.line) + "\n";
     script += "state\n";
     const LabsimRun run = RunLabsim(script);
