@@ -96,13 +96,23 @@ bool BenchCanvas::event(QEvent* e)
     return true;
 }
 
-void BenchCanvas::mousePressEvent(QMouseEvent* e)
+void BenchCanvas::Forward(QMouseEvent* e, void (TScrollBox::*press)(TMouseButton, TShiftState, int, int))
 {
     const auto button = ButtonOf(e->button());
     if (!button || view_->Bench() == nullptr) return;
     const QPoint p = ClientPoint(e->position());
-    view_->Bench()->MouseDown(*button, ShiftOf(e->modifiers(), e->buttons()), p.x(), p.y());
+    (view_->Bench()->*press)(*button, ShiftOf(e->modifiers(), e->buttons()), p.x(), p.y());
     view_->Refresh();
+}
+
+void BenchCanvas::mousePressEvent(QMouseEvent* e)
+{
+    Forward(e, &TScrollBox::MouseDown);
+}
+
+void BenchCanvas::mouseReleaseEvent(QMouseEvent* e)
+{
+    Forward(e, &TScrollBox::MouseUp);
 }
 
 void BenchCanvas::mouseMoveEvent(QMouseEvent* e)
@@ -110,15 +120,6 @@ void BenchCanvas::mouseMoveEvent(QMouseEvent* e)
     if (view_->Bench() == nullptr) return;
     const QPoint p = ClientPoint(e->position());
     view_->Bench()->MouseMove(ShiftOf(e->modifiers(), e->buttons()), p.x(), p.y());
-    view_->Refresh();
-}
-
-void BenchCanvas::mouseReleaseEvent(QMouseEvent* e)
-{
-    const auto button = ButtonOf(e->button());
-    if (!button || view_->Bench() == nullptr) return;
-    const QPoint p = ClientPoint(e->position());
-    view_->Bench()->MouseUp(*button, ShiftOf(e->modifiers(), e->buttons()), p.x(), p.y());
     view_->Refresh();
 }
 

@@ -33,6 +33,9 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    // A press or release, to the bench in client coordinates, then repaint.
+    void Forward(QMouseEvent* e, void (TScrollBox::*press)(TMouseButton, TShiftState, int, int));
+
     BenchView* view_;
     QImage cache_;
 };
