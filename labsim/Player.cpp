@@ -147,7 +147,7 @@ const Player::Command Player::Commands[] = {
     {"snapshot", "snapshot FILE", &Player::Snapshot},
 };
 
-Player::Player(Output& out) : out_(out), host_(out)
+Player::Player(Output& out) : out_(out), host_(out), names_(std::make_unique<ItemNames>())
 {
     SetCurrentHost(&host_);
 }
@@ -209,7 +209,6 @@ void Player::StartLab()
 {
     application_ = std::make_unique<TApplication>();
     Application = application_.get();
-    names_ = std::make_unique<ItemNames>();
     Application->Initialize();
     Application->Title = "Ορβεντίλα";
     Application->CreateForm(form_);
