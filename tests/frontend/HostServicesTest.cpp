@@ -196,6 +196,27 @@ TEST_F(HostServicesTest, MetricsLeadFromTheOuterFrameToTheClientArea)
     EXPECT_EQ(host.GetSystemMetrics(SM_CYSCREEN), screen.height());
 }
 
+TEST_F(HostServicesTest, RunShowsTheMainFormAndReturnsWhenItsWindowCloses)
+{
+    TForm* form = nullptr;
+    Application->CreateForm(form);
+    form->Caption = "Ορβεντίλα";
+    form->FormClientWidth = 120;
+    form->FormClientHeight = 80;
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        shown = host.Window() != nullptr && host.Window()->isVisible() && host.Window()->Form() == form;
+        if (host.Window() != nullptr) host.Window()->close();
+    });
+    QTimer failsafe;
+    failsafe.setSingleShot(true);
+    QObject::connect(&failsafe, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    failsafe.start(5000);
+    Application->Run();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(failsafe.isActive());
+}
+
 TEST(ProgramStart, WithoutADisplayItSaysSoOnOneLineAndFails)
 {
     const std::string command =

@@ -231,6 +231,16 @@ TEST_F(LabWindowTest, WasteBinSitsInTheBenchsLowerRightCornerAndIsShown)
     EXPECT_GT(drawn, 0);
 }
 
+TEST_F(LabWindowTest, ShowingTheWindowAgainPutsNoSecondBin)
+{
+    window->hide();
+    window->show();
+    QCoreApplication::processEvents();
+    int bins = 0;
+    for (const TControl* c : form->ScrollBox->ControlList()) bins += c->ClassName() == "TWastesBox";
+    EXPECT_EQ(bins, 1);
+}
+
 TEST_F(LabWindowTest, CleaningShowsTheNewBenchWithItsOwnBin)
 {
     new Block(form->ScrollBox, clRed, 10, 10, 20, 20);
