@@ -138,6 +138,36 @@ TEST(LabsimScenarioTest, TheBinsLidOpensOverItAndClosesOnTheDrop)
     EXPECT_EQ(lidAfter, lidClosed);
 }
 
+TEST(LabsimScenarioTest, ScrollingMovesTheItemsAndResizingLeavesThemWhereTheyAre)
+{
+    const std::string path = TempPath("view.png");
+    const LabsimRun run = RunLabsim(
+        "call CMNaClClick\n"
+        "leftmove #1 700 0\n"
+        "scroll 100 0\n"
+        "call CMSugarClick\n"
+        "resize 600 400\n"
+        "state\n"
+        "snapshot " + path + "\n");
+    EXPECT_EQ(run.ExitCode, 0) << run.Out;
+    const JsonValue state = LastState(run);
+    ASSERT_EQ(Ids(state), (std::vector<std::string>{"bin", "#1", "#2"}));
+    // Client coordinates of the visible area: scrolling by 100 moved the
+    // first two left; the one made afterwards sits at the visible top left.
+    EXPECT_EQ(Num((*FindItem(state, "bin"))["Left"]), 399 - 100);
+    EXPECT_EQ(Num((*FindItem(state, "#1"))["Left"]), 701 - 100);
+    EXPECT_EQ(Num((*FindItem(state, "#2"))["Left"]), 1);
+    EXPECT_EQ(Num((*FindItem(state, "bin"))["Top"]), 228);
+
+    const auto image = ReadStoredPng(ReadFile(path), nullptr);
+    std::remove(path.c_str());
+    ASSERT_TRUE(image.has_value());
+    // The content is wider than the bench, so a horizontal scroll bar (16
+    // pixels on the headless host) takes its room from the visible area.
+    EXPECT_EQ(image->Width, 600);
+    EXPECT_EQ(image->Height, 400 - 16);
+}
+
 TEST(LabsimScenarioTest, CleaningReplacesTheBenchAndNamesGoOn)
 {
     const LabsimRun run = RunLabsim(
