@@ -386,17 +386,14 @@ void Player::Drag(const Args& args)
     const TPoint from = Grip(ItemArg(args.Words[1]));
     const TPoint to = args.Words.size() == 4 ? TPoint{Coordinate(args.Words[2]), Coordinate(args.Words[3])}
                                              : Centre(ItemArg(args.Words[2]));
+    // A drag starts only past the threshold: to a point close by, the hand
+    // goes out of the threshold first and comes back.
+    const int far = TScrollBox::DefaultDragThreshold + GlideStep;
+    const bool close = std::abs(to.X - from.X) < far && std::abs(to.Y - from.Y) < far;
+    const TPoint at = close ? Offset(from, far, 0) : from;
     RequireMouseFree();
     Down(mbRight, from);
-    // A drag starts only past the threshold: to a point close by, go out
-    // of the threshold first and come back.
-    TPoint at = from;
-    const int far = TScrollBox::DefaultDragThreshold + GlideStep;
-    if (std::abs(to.X - from.X) < far && std::abs(to.Y - from.Y) < far) {
-        const TPoint aside = Offset(from, far, 0);
-        Glide(at, aside);
-        at = aside;
-    }
+    if (close) Glide(from, at);
     Glide(at, to);
     Up(mbRight, to);
 }
