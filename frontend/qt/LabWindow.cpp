@@ -229,6 +229,19 @@ void LabWindow::SyncFromModel()
     StoreGeometry();
 }
 
+void LabWindow::ScheduleSync()
+{
+    if (syncQueued_) return;
+    syncQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            syncQueued_ = false;
+            SyncFromModel();
+        },
+        Qt::QueuedConnection);
+}
+
 void LabWindow::StoreGeometry()
 {
     if (form_ == nullptr) return;

@@ -25,6 +25,8 @@ public:
 
     // Re-reads the model: a replaced bench, aligned sizes, positions.
     void SyncFromModel();
+    // The same, from the event loop: the model may be in the middle of a change.
+    void ScheduleSync();
 
 protected:
     void moveEvent(QMoveEvent* e) override;
@@ -44,4 +46,5 @@ private:
     BenchView* bench_;
     std::map<const TControl*, QWidget*> shown_; // windowed controls and their widgets
     bool shownOnce_ = false;
+    bool syncQueued_ = false;
 };

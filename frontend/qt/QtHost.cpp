@@ -134,5 +134,5 @@ void QtHost::Run(TForm& mainForm)
 
 void QtHost::Invalidate()
 {
-    if (window_) window_->SyncFromModel();
+    if (window_) window_->ScheduleSync();
 }

@@ -247,7 +247,7 @@ TEST_F(LabWindowTest, CleaningShowsTheNewBenchWithItsOwnBin)
     ASSERT_TRUE(WaitFor([&] { return Shown().pixel(15, 15) == qRgb(255, 0, 0); }));
     window->ButtonFor(form->CleanSB)->click();
     ASSERT_NE(form->ScrollBox, nullptr);
-    EXPECT_EQ(window->Bench()->Bench(), form->ScrollBox);
+    EXPECT_TRUE(WaitFor([&] { return window->Bench()->Bench() == form->ScrollBox; }));
     EXPECT_EQ(form->ScrollBox->ControlCount(), 1);
     const TControl* bin = WasteBin();
     ASSERT_NE(bin, nullptr);
