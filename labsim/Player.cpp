@@ -217,8 +217,9 @@ void Player::StartLab()
     TForm& form = *form_;
     const int width = host_.OuterWidth(form.FormClientWidth);
     const int height = host_.OuterHeight(form.FormClientHeight);
-    form.SetBounds((host_.GetSystemMetrics(SM_CXSCREEN) - width) / 2, (host_.GetSystemMetrics(SM_CYSCREEN) - height) / 2,
-                   width, height);
+    const int left = (host_.GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+    const int top = (host_.GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+    form.SetBounds(left, top, width, height);
     form.Realign();
     form.DoShow();
     NameNewItems();
@@ -274,7 +275,12 @@ void Player::Call(const Args& args)
                                         [&](const Operation& o) { return args.Words[1] == o.Name; });
     if (operation == std::end(Operations)) throw ScriptError("unknown operation " + Quoted(args.Words[1]));
     TSolubilityForm& form = Form();
-    (form.*operation->Run)(&form);
+    try {
+        (form.*operation->Run)(&form);
+    } catch (...) {
+        NameNewItems(); // what was made before the failure is on the bench all the same
+        throw;
+    }
     NameNewItems();
 }
 
@@ -282,14 +288,18 @@ void Player::Call(const Args& args)
 
 void Player::Down(TMouseButton button, TPoint at)
 {
-    if ((held_ & ButtonBit(button)) != 0) throw ScriptError(std::string("the ") + ButtonName(button) + " button is already down");
+    if ((held_ & ButtonBit(button)) != 0) {
+        throw ScriptError(std::string("the ") + ButtonName(button) + " button is already down");
+    }
     held_ |= ButtonBit(button);
     Bench().MouseDown(button, held_, at.X, at.Y);
 }
 
 void Player::Up(TMouseButton button, TPoint at)
 {
-    if ((held_ & ButtonBit(button)) == 0) throw ScriptError(std::string("the ") + ButtonName(button) + " button is not down");
+    if ((held_ & ButtonBit(button)) == 0) {
+        throw ScriptError(std::string("the ") + ButtonName(button) + " button is not down");
+    }
     held_ &= ~ButtonBit(button);
     Bench().MouseUp(button, held_, at.X, at.Y);
 }
@@ -382,7 +392,9 @@ void Player::Click(const Args& args)
 
 void Player::Drag(const Args& args)
 {
-    if (args.Words.size() != 3 && args.Words.size() != 4) throw ScriptError(std::string("expected: ") + current_->Usage);
+    if (args.Words.size() != 3 && args.Words.size() != 4) {
+        throw ScriptError(std::string("expected: ") + current_->Usage);
+    }
     const TPoint from = Grip(ItemArg(args.Words[1]));
     const TPoint to = args.Words.size() == 4 ? TPoint{Coordinate(args.Words[2]), Coordinate(args.Words[3])}
                                              : Centre(ItemArg(args.Words[2]));

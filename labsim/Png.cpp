@@ -33,7 +33,10 @@ void PutBigEndian(std::string& out, std::uint32_t value)
     for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFFu);
 }
 
-const unsigned char* Bytes(const std::string& s, std::size_t at) { return reinterpret_cast<const unsigned char*>(s.data()) + at; }
+const unsigned char* Bytes(const std::string& s, std::size_t at)
+{
+    return reinterpret_cast<const unsigned char*>(s.data()) + at;
+}
 
 // Appends a chunk whose data the caller then appends with write(out); the
 // length must be known in advance so nothing is copied twice.
