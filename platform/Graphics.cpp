@@ -3,6 +3,7 @@
 #include "platform/Resources.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -82,46 +83,37 @@ void TCanvas::LineTo(int x, int y)
     const TPoint from = penPos_;
     penPos_ = {x, y};
     const TRect clip = ClipRect();
-    if (from.Y == y) {
-        if (y < clip.Top || y >= clip.Bottom) return;
-        // Pixels from.X towards x, end left out.
-        const int lo = from.X < x ? from.X : x + 1;
-        const int hi = from.X < x ? x - 1 : from.X;
-        for (int i = std::max(lo, clip.Left); i <= std::min(hi, clip.Right - 1); ++i) Plot(i, y, Pen.Color);
-        return;
+    // Bresenham: one pixel per step of the major axis, the minor offset
+    // rounded to nearest with ties towards the start. Closed form, so only
+    // the steps inside the clip rectangle are walked (straight lines too).
+    const long long spanX = std::llabs(static_cast<long long>(x) - from.X);
+    const bool xMajor = spanX >= std::llabs(static_cast<long long>(y) - from.Y);
+    const long long a0 = xMajor ? from.X : from.Y;
+    const long long a1 = xMajor ? x : y;
+    const long long b0 = xMajor ? from.Y : from.X;
+    const long long b1 = xMajor ? y : x;
+    const unsigned long long major = static_cast<unsigned long long>(std::llabs(a1 - a0));
+    const unsigned long long minor = static_cast<unsigned long long>(std::llabs(b1 - b0));
+    const int sa = a0 < a1 ? 1 : -1;
+    const int sb = b0 < b1 ? 1 : -1;
+    const long long lo = xMajor ? clip.Left : clip.Top;
+    const long long hi = xMajor ? clip.Right : clip.Bottom;
+    long long first = 0;
+    long long last = static_cast<long long>(major); // exclusive: the end point is left out
+    if (sa > 0) {
+        first = std::max(first, lo - a0);
+        last = std::min(last, hi - a0);
+    } else {
+        first = std::max(first, a0 - (hi - 1));
+        last = std::min(last, a0 - lo + 1);
     }
-    if (from.X == x) {
-        if (x < clip.Left || x >= clip.Right) return;
-        const int lo = from.Y < y ? from.Y : y + 1;
-        const int hi = from.Y < y ? y - 1 : from.Y;
-        for (int i = std::max(lo, clip.Top); i <= std::min(hi, clip.Bottom - 1); ++i) Plot(x, i, Pen.Color);
-        return;
-    }
-    // Classic Bresenham along the major axis; on a tie the minor axis waits.
-    const long long adx = std::llabs(static_cast<long long>(x) - from.X);
-    const long long ady = std::llabs(static_cast<long long>(y) - from.Y);
-    const int sx = from.X < x ? 1 : -1;
-    const int sy = from.Y < y ? 1 : -1;
-    const bool xMajor = adx >= ady;
-    const long long major = xMajor ? adx : ady;
-    const long long minor = xMajor ? ady : adx;
-    long long px = from.X;
-    long long py = from.Y;
-    long long d = 2 * minor - major;
-    for (long long i = 0; i < major; ++i) {
-        Plot(static_cast<int>(px), static_cast<int>(py), Pen.Color);
-        if (d > 0) {
-            if (xMajor)
-                py += sy;
-            else
-                px += sx;
-            d -= 2 * major;
-        }
-        d += 2 * minor;
-        if (xMajor)
-            px += sx;
-        else
-            py += sy;
+    for (long long i = first; i < last; ++i) {
+        const unsigned long long product = minor * static_cast<unsigned long long>(i);
+        const unsigned long long offset = product / major + (2 * (product % major) > major ? 1 : 0);
+        const long long a = a0 + sa * i;
+        const long long b = b0 + sb * static_cast<long long>(offset);
+        if (b < (xMajor ? clip.Top : clip.Left) || b >= (xMajor ? clip.Bottom : clip.Right)) continue;
+        Plot(static_cast<int>(xMajor ? a : b), static_cast<int>(xMajor ? b : a), Pen.Color);
     }
 }
 
@@ -145,7 +137,8 @@ void TCanvas::Polygon(const std::vector<TPoint>& points)
             const TPoint& a = points[i];
             const TPoint& b = points[(i + 1) % points.size()];
             if ((a.Y <= cy) == (b.Y <= cy)) continue;
-            xs.push_back(a.X + (cy - a.Y) * (b.X - a.X) / static_cast<double>(b.Y - a.Y));
+            const double at = a.X + (cy - a.Y) * (static_cast<double>(b.X) - a.X) / (static_cast<double>(b.Y) - a.Y);
+            xs.push_back(std::clamp(at, clip.Left - 1.0, clip.Right + 1.0));
         }
         std::sort(xs.begin(), xs.end());
         for (std::size_t i = 0; i + 1 < xs.size(); i += 2) {
@@ -165,14 +158,12 @@ void TCanvas::Rectangle(int left, int top, int right, int bottom)
     const TRect r = Normalised(left, top, right, bottom);
     if (r.IsEmpty()) return;
     TCanvasBatch batch(*this);
-    FillRect(r);
-    for (int x = r.Left; x < r.Right; ++x) {
-        Plot(x, r.Top, Pen.Color);
-        Plot(x, r.Bottom - 1, Pen.Color);
-    }
-    for (int y = r.Top; y < r.Bottom; ++y) {
-        Plot(r.Left, y, Pen.Color);
-        Plot(r.Right - 1, y, Pen.Color);
+    const TRect area = IntersectRect(r, ClipRect());
+    for (int y = area.Top; y < area.Bottom; ++y) {
+        for (int x = area.Left; x < area.Right; ++x) {
+            const bool border = x == r.Left || x == r.Right - 1 || y == r.Top || y == r.Bottom - 1;
+            Plot(x, y, border ? Pen.Color : Brush.Color);
+        }
     }
 }
 
@@ -181,10 +172,10 @@ void TCanvas::Ellipse(int left, int top, int right, int bottom)
     const TRect box = Normalised(left, top, right, bottom);
     if (box.IsEmpty()) return;
     TCanvasBatch batch(*this);
-    const double cx = (box.Left + box.Right) / 2.0;
-    const double cy = (box.Top + box.Bottom) / 2.0;
-    const double rx = box.Width() / 2.0;
-    const double ry = box.Height() / 2.0;
+    const double cx = (static_cast<double>(box.Left) + box.Right) / 2.0;
+    const double cy = (static_cast<double>(box.Top) + box.Bottom) / 2.0;
+    const double rx = (static_cast<double>(box.Right) - box.Left) / 2.0;
+    const double ry = (static_cast<double>(box.Bottom) - box.Top) / 2.0;
     auto inside = [&](int x, int y) {
         if (!box.Contains(x, y)) return false;
         const double u = (x + 0.5 - cx) / rx;
@@ -214,19 +205,31 @@ void TCanvas::DrawFocusRect(const TRect& r)
     target_.ToggleFocusRect(r);
 }
 
-void TCanvas::Blit(const TRect& dest, const std::vector<TColor>& src, int srcW, int srcH, const TColor* transparent)
+void TCanvas::Blit(const TRect& dest, const TCanvasTarget& source, const TRect& from, const TColor* transparent)
 {
-    if (dest.IsEmpty() || srcW <= 0 || srcH <= 0) return;
+    const long long dw = static_cast<long long>(dest.Right) - dest.Left;
+    const long long dh = static_cast<long long>(dest.Bottom) - dest.Top;
+    const long long sw = static_cast<long long>(from.Right) - from.Left;
+    const long long sh = static_cast<long long>(from.Bottom) - from.Top;
+    // Absurd sizes draw nothing rather than overflow.
+    constexpr long long Limit = 1LL << 30;
+    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0 || dw > Limit || dh > Limit || sw > Limit || sh > Limit) return;
     TCanvasBatch batch(*this);
+    // Read from a copy, so that a canvas may copy onto itself.
+    const int tw = source.TargetWidth();
+    const int th = source.TargetHeight();
+    std::vector<TColor> pixels;
+    pixels.reserve(static_cast<std::size_t>(tw) * static_cast<std::size_t>(th));
+    for (int y = 0; y < th; ++y)
+        for (int x = 0; x < tw; ++x) pixels.push_back(source.GetPixel(x, y));
     const TRect area = IntersectRect(dest, ClipRect());
-    const long long dw = dest.Width();
-    const long long dh = dest.Height();
     for (int y = area.Top; y < area.Bottom; ++y) {
         // Nearest pixel: the source pixel under the destination pixel's centre.
-        const auto sy = static_cast<std::size_t>((2LL * (y - dest.Top) + 1) * srcH / (2 * dh));
+        const long long sy = from.Top + (2 * (static_cast<long long>(y) - dest.Top) + 1) * sh / (2 * dh);
         for (int x = area.Left; x < area.Right; ++x) {
-            const auto sx = static_cast<std::size_t>((2LL * (x - dest.Left) + 1) * srcW / (2 * dw));
-            const TColor c = src[sy * static_cast<std::size_t>(srcW) + sx];
+            const long long sx = from.Left + (2 * (static_cast<long long>(x) - dest.Left) + 1) * sw / (2 * dw);
+            const bool inside = sx >= 0 && sy >= 0 && sx < tw && sy < th;
+            const TColor c = inside ? pixels[static_cast<std::size_t>(sy * tw + sx)] : clWhite;
             if (transparent != nullptr && c == *transparent) continue;
             Plot(x, y, Combine(CopyMode, c, target_.GetPixel(x, y)));
         }
@@ -237,7 +240,10 @@ void TCanvas::Draw(int x, int y, const TBitmap& source)
 {
     TCanvasBatch batch(*this);
     const TColor key = source.TransparentColor();
-    const TRect area = IntersectRect(Rect(x, y, x + source.Width(), y + source.Height()), ClipRect());
+    const auto end = [](int from, int size) {
+        return static_cast<int>(std::min<long long>(static_cast<long long>(from) + size, INT_MAX));
+    };
+    const TRect area = IntersectRect(Rect(x, y, end(x, source.Width()), end(y, source.Height())), ClipRect());
     for (int py = area.Top; py < area.Bottom; ++py) {
         for (int px = area.Left; px < area.Right; ++px) {
             const TColor c = source.Pixel(px - x, py - y);
@@ -250,20 +256,13 @@ void TCanvas::Draw(int x, int y, const TBitmap& source)
 void TCanvas::StretchDraw(const TRect& dest, const TBitmap& source)
 {
     const TColor key = source.TransparentColor();
-    // A copy, in case the source is this canvas's own bitmap.
-    const std::vector<TColor> pixels = source.Pixels();
-    Blit(dest, pixels, source.Width(), source.Height(), source.Transparent() ? &key : nullptr);
+    Blit(dest, source, Rect(0, 0, source.Width(), source.Height()), source.Transparent() ? &key : nullptr);
 }
 
 void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& sourceRect)
 {
-    const TRect s = Normalised(sourceRect.Left, sourceRect.Top, sourceRect.Right, sourceRect.Bottom);
-    if (s.IsEmpty()) return;
-    std::vector<TColor> pixels;
-    pixels.reserve(static_cast<std::size_t>(s.Width()) * static_cast<std::size_t>(s.Height()));
-    for (int y = s.Top; y < s.Bottom; ++y)
-        for (int x = s.Left; x < s.Right; ++x) pixels.push_back(source.Pixel(x, y));
-    Blit(dest, pixels, s.Width(), s.Height(), nullptr);
+    Blit(dest, source.Target(), Normalised(sourceRect.Left, sourceRect.Top, sourceRect.Right, sourceRect.Bottom),
+         nullptr);
 }
 
 TColor TCanvas::Pixel(int x, int y) const

@@ -87,7 +87,7 @@ public:
 private:
     friend class TCanvasBatch;
     void Plot(int x, int y, TColor c);
-    void Blit(const TRect& dest, const std::vector<TColor>& src, int srcW, int srcH, const TColor* transparent);
+    void Blit(const TRect& dest, const TCanvasTarget& source, const TRect& from, const TColor* transparent);
     TCanvasTarget& target_;
     TPoint penPos_{};
     int depth_ = 0;

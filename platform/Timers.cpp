@@ -16,15 +16,18 @@ void TTimer::SetInterval(unsigned ms)
 {
     if (ms == interval_) return;
     interval_ = ms;
-    TTimerService& service = TTimerService::Instance();
-    due_ = service.Now() + interval_;
-    service.Changed();
+    Restart();
 }
 
 void TTimer::SetEnabled(bool e)
 {
     if (e == enabled_) return;
     enabled_ = e;
+    Restart();
+}
+
+void TTimer::Restart()
+{
     TTimerService& service = TTimerService::Instance();
     due_ = service.Now() + interval_;
     service.Changed();

@@ -33,6 +33,7 @@ public:
 
 private:
     friend class TTimerService;
+    void Restart(); // counts a whole interval from now
     unsigned interval_ = 1000;
     bool enabled_ = true;
     std::int64_t due_ = 0;

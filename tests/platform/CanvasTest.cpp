@@ -389,3 +389,42 @@ TEST(Canvas, BitmapResizeKeepsWhatFitsAndReadsWhiteOutside)
     EXPECT_EQ(b.Pixel(0, 0), clWhite) << "a copy draws on its own pixels";
     EXPECT_EQ(copy.Pixel(0, 0), clBlack);
 }
+
+// Lines reaching far outside the target are clipped without walking them.
+TEST(Canvas, HugeCoordinatesAreClippedCheaply)
+{
+    TBitmap b(40, 30);
+    b.Canvas()->Pen.Color = Ink;
+    b.Canvas()->MoveTo(-2000000000, 15);
+    b.Canvas()->LineTo(2000000000, 15);
+    b.Canvas()->MoveTo(2147483647, -2147483647 - 1);
+    b.Canvas()->LineTo(-2147483647 - 1, 2147483647);
+    b.Canvas()->MoveTo(20, -2147483647 - 1);
+    b.Canvas()->LineTo(20, 2147483647);
+    for (int x = 0; x < 40; ++x) EXPECT_EQ(b.Pixel(x, 15), Ink);
+    for (int y = 0; y < 30; ++y) EXPECT_EQ(b.Pixel(20, y), Ink);
+    b.Canvas()->Rectangle(-2147483647 - 1, -5, 2147483647, 2147483647);
+    b.Canvas()->Ellipse(-1000000, -1000000, 1000000, 1000000);
+    b.Canvas()->Polygon({{-2000000000, -2000000000}, {2000000000, 0}, {0, 2000000000}});
+    const int lowest = -2147483647 - 1;
+    b.Canvas()->Ellipse(lowest, lowest, 2147483647, 2147483647);
+    TBitmap sprite(3, 3);
+    b.Canvas()->Draw(2147483647, 2147483647, sprite);
+    b.Canvas()->Draw(lowest, lowest, sprite);
+    b.Canvas()->StretchDraw(Rect(lowest, lowest, 2147483647, 2147483647), sprite);
+    b.Canvas()->CopyRect(Rect(lowest, 0, 2147483647, 10), *sprite.Canvas(), Rect(0, 0, 3, 3));
+}
+
+TEST(Canvas, CopyRectReadsWhiteOutsideTheSource)
+{
+    TBitmap source(2, 1);
+    source.SetPixel(0, 0, Ink);
+    source.SetPixel(1, 0, Fill);
+    TBitmap b(4, 1);
+    b.Canvas()->Brush.Color = clBlack;
+    b.Canvas()->FillRect(Rect(0, 0, 4, 1));
+    b.Canvas()->CopyRect(Rect(0, 0, 4, 1), *source.Canvas(), Rect(-1, 0, 3, 1));
+    EXPECT_EQ(b.Pixels(), (std::vector<TColor>{clWhite, Ink, Fill, clWhite}));
+    b.Canvas()->CopyRect(Rect(0, 0, 4, 1), *source.Canvas(), Rect(-2147483647 - 1, 0, 2147483647, 1));
+    EXPECT_EQ(b.Pixels(), (std::vector<TColor>{clWhite, Ink, Fill, clWhite})) << "absurd sizes draw nothing";
+}

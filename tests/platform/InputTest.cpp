@@ -25,7 +25,9 @@ public:
             if (b == mbRight && StartsDrag) BeginDrag(Immediate);
         };
         OnMouseMove = [this](TObject*, TShiftState, int x, int y) { Log("move", x, y); };
-        OnMouseUp = [this](TObject*, TMouseButton b, TShiftState, int x, int y) { Log("up" + std::to_string(b), x, y); };
+        OnMouseUp = [this](TObject*, TMouseButton b, TShiftState, int x, int y) {
+            Log("up" + std::to_string(b), x, y);
+        };
         OnEndDrag = [this](TObject*, TObject* target, int x, int y) {
             Log(std::string("end ") + (target ? static_cast<TComponent*>(target)->Name : "none"), x, y);
         };
@@ -103,8 +105,8 @@ TEST_F(InputTest, PressCapturesTheMouseUntilTheLastButtonIsReleased)
 {
     src->StartsDrag = false;
     Play("D 15 20  m 150 140  d 160 140  U 170 140  m 180 145  u 120 20  m 120 20");
-    EXPECT_EQ(log, (Log{"src down0 5,10", "src move 140,130", "src down1 150,130", "src up0 160,130", "src move 170,135",
-                        "src up1 110,10", "yes move 20,10"}));
+    EXPECT_EQ(log, (Log{"src down0 5,10", "src move 140,130", "src down1 150,130", "src up0 160,130",
+                        "src move 170,135", "src up1 110,10", "yes move 20,10"}));
     EXPECT_EQ(bench->Capture(), nullptr);
 }
 
@@ -174,7 +176,9 @@ TEST_F(InputTest, ThresholdIsFivePixelsInEitherDirection)
         Play("d 20 20");
         EXPECT_TRUE(bench->DragPending());
         EXPECT_TRUE(src->Dragging());
-        bench->MouseMove(ssRight, to.X + (to.X > 20 ? -1 : to.X < 20 ? 1 : 0), to.Y + (to.Y > 20 ? -1 : to.Y < 20 ? 1 : 0));
+        // One pixel short of the threshold, then on it.
+        const auto shortOf = [](int v) { return v > 20 ? v - 1 : v < 20 ? v + 1 : v; };
+        bench->MouseMove(ssRight, shortOf(to.X), shortOf(to.Y));
         EXPECT_TRUE(bench->DragPending());
         bench->MouseMove(ssRight, to.X, to.Y);
         EXPECT_TRUE(bench->DragActive());
@@ -334,5 +338,104 @@ TEST_F(InputTest, BenchFreedInTheMiddleOfADragLeavesNothingDangling)
         }
         EXPECT_EQ(bench, nullptr);
         bench = new TScrollBox(nullptr);
+    }
+}
+
+// Every event slot: a handler may free its own control, and may replace
+// the very handler that is running.
+TEST(ControlEvents, AHandlerMayFreeItsControl)
+{
+    using Fire = std::function<void(TControl&)>;
+    using Arm = std::function<void(TControl&, std::function<void(TObject*)>)>;
+    struct Case {
+        const char* Name;
+        Arm Install;
+        Fire Trigger;
+    };
+    const std::vector<Case> cases = {
+        {"mouse down",
+            [](TControl& c, auto done) {
+                c.OnMouseDown = [done](TObject* s, TMouseButton, TShiftState, int, int) {
+                    done(s);
+                };
+            },
+            [](TControl& c) {
+                c.MouseDown(mbLeft, 0, 1, 1);
+            }},
+        {"mouse move",
+            [](TControl& c, auto done) {
+                c.OnMouseMove = [done](TObject* s, TShiftState, int, int) {
+                    done(s);
+                };
+            },
+            [](TControl& c) {
+                c.MouseMove(0, 1, 1);
+            }},
+        {"mouse up",
+            [](TControl& c, auto done) {
+                c.OnMouseUp = [done](TObject* s, TMouseButton, TShiftState, int, int) {
+                    done(s);
+                };
+            },
+            [](TControl& c) {
+                c.MouseUp(mbLeft, 0, 1, 1);
+            }},
+        {"drag over",
+            [](TControl& c, auto done) {
+                c.OnDragOver = [done](TObject* s, TObject*, int, int, TDragState, bool&) {
+                    done(s);
+                };
+            },
+            [](TControl& c) {
+                c.DragOver(nullptr, 1, 1, dsDragMove);
+            }},
+        {"drop",
+            [](TControl& c, auto done) {
+                c.OnDragDrop = [done](TObject* s, TObject*, int, int) {
+                    done(s);
+                };
+            },
+            [](TControl& c) {
+                c.DragDrop(nullptr, 1, 1);
+            }},
+        {"end drag",
+            [](TControl& c, auto done) {
+                c.OnEndDrag = [done](TObject* s, TObject*, int, int) {
+                    done(s);
+                };
+            },
+            [](TControl& c) {
+                c.EndDrag(nullptr, 0, 0);
+            }},
+        {"click",
+            [](TControl& c, auto done) {
+                c.OnClick = [done](TObject* s) {
+                    done(s);
+                };
+            },
+            [](TControl& c) {
+                c.Click();
+            }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScrollBox bench(nullptr);
+        auto* control = new TSwatch(&bench, &bench, Rect(0, 0, 5, 5), clBlack);
+        int calls = 0;
+        c.Install(*control, [&](TObject* sender) {
+            ++calls;
+            auto* self = static_cast<TControl*>(sender);
+            self->OnMouseDown = nullptr;
+            self->OnMouseMove = nullptr;
+            self->OnMouseUp = nullptr;
+            self->OnDragOver = nullptr;
+            self->OnDragDrop = nullptr;
+            self->OnEndDrag = nullptr;
+            self->OnClick = nullptr;
+            delete self;
+        });
+        c.Trigger(*control);
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(bench.ControlCount(), 0);
     }
 }
