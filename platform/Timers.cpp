@@ -94,7 +94,8 @@ void TTimerService::Advance(std::int64_t ms, const std::function<void()>& afterT
             if (afterTick) afterTick();
         }
     }
-    now_ = end;
+    // A handler may have run the clock further (a modal loop ticking timers).
+    now_ = std::max(now_, end);
 }
 
 void TTimerService::RunDue(std::int64_t now, const std::function<void()>& afterTick)

@@ -247,3 +247,24 @@ TEST_F(BenchTest, ChangesAreAnnouncedAndUpdateReportsWhatChanged)
     hidden->SetLeft(3);
     EXPECT_TRUE(bench->Update().IsEmpty()) << "hidden children change nothing visible";
 }
+
+// The host hears of scroll range and bar changes, so it can update its scroll bars.
+TEST_F(BenchTest, RangeChangesTellTheHost)
+{
+    struct CountingHost : HeadlessHost {
+        void Invalidate() override { ++Invalidations; }
+        int Invalidations = 0;
+    } host;
+    SetCurrentHost(&host);
+    auto* red = new TSwatch(bench, bench, Rect(0, 0, 10, 10), Red);
+    EXPECT_EQ(host.Invalidations, 0) << "still inside the visible area";
+    red->SetLeft(55);
+    EXPECT_EQ(host.Invalidations, 1);
+    EXPECT_TRUE(bench->HorzScrollBarVisible());
+    red->SetTop(1);
+    EXPECT_EQ(host.Invalidations, 1);
+    delete red;
+    EXPECT_EQ(host.Invalidations, 2);
+    EXPECT_FALSE(bench->HorzScrollBarVisible());
+    SetCurrentHost(nullptr);
+}

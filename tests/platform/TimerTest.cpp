@@ -190,3 +190,22 @@ TEST_F(TimerTest, OwnerFreesItsTimersAndNoTimerMeansNothingDue)
     EXPECT_EQ(service.LiveCount(), 0);
     EXPECT_FALSE(service.NextDue().has_value());
 }
+
+// A modal box inside a handler keeps the clock running: time never goes back.
+TEST_F(TimerTest, HandlersMayRunTheClockThemselves)
+{
+    TTimer* modal = Make("modal", 100);
+    Make("other", 30);
+    bool shown = false;
+    modal->OnTimer = [&](TObject*) {
+        log.push_back("modal@" + std::to_string(service.Now()));
+        if (shown) return;
+        shown = true;
+        service.Advance(100);
+        log.push_back("back@" + std::to_string(service.Now()));
+    };
+    service.Advance(150);
+    EXPECT_EQ(log, (Log{"other@30", "other@60", "other@90", "modal@100", "other@120", "other@150", "other@180",
+                        "modal@200", "back@200"}));
+    EXPECT_EQ(service.Now(), 200);
+}
