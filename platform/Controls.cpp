@@ -259,8 +259,6 @@ void TGraphicControl::BoundsChanged(bool resized)
     needsPaint_ = true;
 }
 
-void TGraphicControl::VisibilityChanged() {}
-
 void TGraphicControl::SurfaceChanged(const TRect& r)
 {
     if (TScrollBox* bench = Bench()) bench->DamageControl(this, r);

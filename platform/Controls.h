@@ -168,7 +168,6 @@ public:
 protected:
     virtual void Paint() {}
     void BoundsChanged(bool resized) override;
-    void VisibilityChanged() override;
 
 private:
     class Surface;
