@@ -17,15 +17,15 @@
 
 namespace {
 
-struct TPictureSpec {
+struct TPictureSize {
     std::string Name;
     int Width;
     int Height;
 };
 
-std::vector<TPictureSpec> AllPictures()
+std::vector<TPictureSize> AllPictures()
 {
-    std::vector<TPictureSpec> specs = {
+    std::vector<TPictureSize> sizes = {
         {"Tube_Up", 24, 137},          {"Tube_Down", 147, 34},
         {"WaterBottle_Up", 85, 142},   {"WaterBottle_Down", 154, 100},
         {"EthanolBottle_Up", 85, 142}, {"EthanolBottle_Down", 154, 100},
@@ -36,12 +36,12 @@ std::vector<TPictureSpec> AllPictures()
         {"Glyph_Substances", 32, 32},
     };
     for (const char* box : {"NaClBox", "SugarBox", "IodineBox", "CuSO4Box", "ChalcBox"}) {
-        specs.push_back({std::string(box) + "_Up", 77, 58});
-        specs.push_back({std::string(box) + "_Down", 70, 90});
+        sizes.push_back({std::string(box) + "_Up", 77, 58});
+        sizes.push_back({std::string(box) + "_Down", 70, 90});
     }
     for (const char* item : {"Tube", "Cylinder10ml", "Rod", "Water", "Ethanol", "NaCl", "Sugar", "Iodine", "CuSO4", "Chalc"})
-        specs.push_back({std::string("Menu_") + item, 16, 16});
-    return specs;
+        sizes.push_back({std::string("Menu_") + item, 16, 16});
+    return sizes;
 }
 
 std::string ReadFile(const std::string& path)
@@ -156,9 +156,9 @@ std::unique_ptr<TBitmap> Load(const std::string& name)
 
 TEST(PictureFiles, AreUncompressedSixteenColourBitmapsOfTheirSize)
 {
-    for (const TPictureSpec& spec : AllPictures()) {
-        const std::string bytes = ReadFile(std::string(ORVENTILA_SOURCE_DIR) + "/resources/" + spec.Name + ".bmp");
-        EXPECT_EQ(BmpFormatProblem(bytes, spec.Width, spec.Height), "") << spec.Name;
+    for (const TPictureSize& expected : AllPictures()) {
+        const std::string bytes = ReadFile(std::string(ORVENTILA_SOURCE_DIR) + "/resources/" + expected.Name + ".bmp");
+        EXPECT_EQ(BmpFormatProblem(bytes, expected.Width, expected.Height), "") << expected.Name;
     }
 }
 
@@ -177,21 +177,21 @@ TEST(PictureFiles, FormatCheckRejectsOtherDepthsAndSizes)
 
 TEST(Pictures, AreCompiledInUnderTheirNamesAndSizes)
 {
-    for (const TPictureSpec& spec : AllPictures()) {
-        const auto picture = Load(spec.Name);
+    for (const TPictureSize& expected : AllPictures()) {
+        const auto picture = Load(expected.Name);
         if (!picture) continue;
-        EXPECT_EQ(picture->Width(), spec.Width) << spec.Name;
-        EXPECT_EQ(picture->Height(), spec.Height) << spec.Name;
+        EXPECT_EQ(picture->Width(), expected.Width) << expected.Name;
+        EXPECT_EQ(picture->Height(), expected.Height) << expected.Name;
     }
 }
 
 TEST(Pictures, TransparentOnesHaveAWhiteLowerLeftPixel)
 {
-    for (const TPictureSpec& spec : AllPictures()) {
-        if (spec.Name == "PAPER") continue; // the strip is never drawn transparently
-        const auto picture = Load(spec.Name);
+    for (const TPictureSize& expected : AllPictures()) {
+        if (expected.Name == "PAPER") continue; // the strip is never drawn transparently
+        const auto picture = Load(expected.Name);
         if (!picture) continue;
-        EXPECT_EQ(picture->Pixel(0, picture->Height() - 1), clWhite) << spec.Name;
+        EXPECT_EQ(picture->Pixel(0, picture->Height() - 1), clWhite) << expected.Name;
     }
 }
 
