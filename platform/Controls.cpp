@@ -188,6 +188,8 @@ public:
         drawn_.assign(n, 0);
     }
     bool Drawn(int x, int y) const { return drawn_[Index(x, y)] != 0; }
+    const TColor* PixelRow(int y) const { return pixels_.data() + Index(0, y); }
+    const unsigned char* DrawnRow(int y) const { return drawn_.data() + Index(0, y); }
 
     int TargetWidth() const override { return width_; }
     int TargetHeight() const override { return height_; }
@@ -196,6 +198,20 @@ public:
     {
         pixels_[Index(x, y)] = c;
         drawn_[Index(x, y)] = 1;
+    }
+    void ReadSpan(int x, int y, int count, TColor* out) const override
+    {
+        std::copy_n(pixels_.data() + Index(x, y), count, out);
+    }
+    void WriteSpan(int x, int y, int count, const TColor* colours) override
+    {
+        std::copy_n(colours, count, pixels_.data() + Index(x, y));
+        std::fill_n(drawn_.data() + Index(x, y), count, 1);
+    }
+    void FillSpan(int x, int y, int count, TColor c) override
+    {
+        std::fill_n(pixels_.data() + Index(x, y), count, c);
+        std::fill_n(drawn_.data() + Index(x, y), count, 1);
     }
     void ToggleFocusRect(const TRect& r) override
     {
@@ -250,6 +266,26 @@ bool TGraphicControl::SurfacePixel(int x, int y, TColor& out) const
         return false;
     out = surface_->GetPixel(x, y);
     return true;
+}
+
+void TGraphicControl::ComposeOnto(TBitmap& image, const TRect& area) const
+{
+    const TRect surface = Rect(Left(), Top(), Left() + surface_->TargetWidth(), Top() + surface_->TargetHeight());
+    const TRect r = IntersectRect(IntersectRect(area, surface), Rect(0, 0, image.Width(), image.Height()));
+    if (r.IsEmpty()) return;
+    const int x0 = r.Left - Left();
+    for (int y = r.Top; y < r.Bottom; ++y) {
+        const TColor* from = surface_->PixelRow(y - Top()) + x0;
+        const unsigned char* drawn = surface_->DrawnRow(y - Top()) + x0;
+        TColor* to = image.Row(y) + r.Left;
+        // Both loads and a select rather than a conditional store, so that it vectorises.
+        const int n = r.Width();
+        for (int i = 0; i < n; ++i) {
+            const TColor under = to[i];
+            const TColor over = from[i];
+            to[i] = drawn[i] != 0 ? over : under;
+        }
+    }
 }
 
 void TGraphicControl::BoundsChanged(bool resized)
@@ -369,7 +405,8 @@ void TScrollBox::UpdateRange()
     horzVisible_ = showH;
     vertVisible_ = showV;
     if (changed) {
-        Damage(Rect(0, 0, Width(), Height()));
+        // The host repaints the whole bench; the composed pixels stay valid.
+        Report(Rect(0, 0, Width(), Height()));
         CurrentHost().Invalidate();
     }
 }
@@ -409,6 +446,14 @@ void TScrollBox::Changed()
 }
 
 void TScrollBox::Damage(const TRect& r)
+{
+    // Not clipped: what changes outside the visible area now may be
+    // uncovered before the next Update.
+    stale_ = UnionRect(stale_, r);
+    Report(r);
+}
+
+void TScrollBox::Report(const TRect& r)
 {
     const TRect clipped = IntersectRect(r, Rect(0, 0, ClientAreaWidth(), ClientAreaHeight()));
     if (clipped.IsEmpty()) return;
@@ -461,35 +506,39 @@ TRect TScrollBox::Update()
     for (TControl* c : children) {
         const auto& now = ControlList();
         if (std::find(now.begin(), now.end(), c) == now.end() || !c->Visible()) continue;
-        if (auto* g = dynamic_cast<TGraphicControl*>(c)) g->PaintIfNeeded();
+        c->PaintIfNeeded();
         if (!*alive) return TRect{};
     }
     updating_ = false;
-    if (image_.Width() != ClientAreaWidth() || image_.Height() != ClientAreaHeight()) {
+    const int oldWidth = image_.Width();
+    const int oldHeight = image_.Height();
+    if (oldWidth != ClientAreaWidth() || oldHeight != ClientAreaHeight()) {
+        // The pixels that still fit stay valid: compose only what is new.
         image_.SetSize(ClientAreaWidth(), ClientAreaHeight());
         dirty_ = Rect(0, 0, image_.Width(), image_.Height());
+        stale_ = UnionRect(stale_, Rect(oldWidth, 0, image_.Width(), image_.Height()));
+        stale_ = UnionRect(stale_, Rect(0, oldHeight, image_.Width(), image_.Height()));
     }
-    const TRect changed = IntersectRect(dirty_, Rect(0, 0, image_.Width(), image_.Height()));
+    const TRect whole = Rect(0, 0, image_.Width(), image_.Height());
+    const TRect changed = IntersectRect(dirty_, whole);
+    const TRect recompose = IntersectRect(stale_, whole);
     dirty_ = TRect{};
-    if (!changed.IsEmpty()) Compose(changed);
+    stale_ = TRect{};
+    if (!recompose.IsEmpty()) Compose(recompose);
     return changed;
 }
 
+// r lies inside the image.
 void TScrollBox::Compose(const TRect& r)
 {
-    for (int y = r.Top; y < r.Bottom; ++y)
-        for (int x = r.Left; x < r.Right; ++x) image_.SetPixel(x, y, clWhite);
+    for (int y = r.Top; y < r.Bottom; ++y) std::fill_n(image_.Row(y) + r.Left, r.Width(), clWhite);
     std::vector<const TGraphicControl*> shown;
     for (const TControl* c : ControlList()) {
         if (!c->Visible()) continue;
         const auto* g = dynamic_cast<const TGraphicControl*>(c);
         if (g == nullptr) continue;
         shown.push_back(g);
-        const TRect area = IntersectRect(r, g->BoundsRect());
-        TColor colour = 0;
-        for (int y = area.Top; y < area.Bottom; ++y)
-            for (int x = area.Left; x < area.Right; ++x)
-                if (g->SurfacePixel(x - g->Left(), y - g->Top(), colour)) image_.SetPixel(x, y, colour);
+        g->ComposeOnto(image_, IntersectRect(r, g->BoundsRect()));
     }
     // XOR focus rectangles over everything, each clipped to its own control.
     for (const TGraphicControl* g : shown) {
@@ -497,7 +546,7 @@ void TScrollBox::Compose(const TRect& r)
         for (const TRect& focus : g->FocusRects()) {
             for (const TPoint& local : FocusRectPixels(focus)) {
                 const TPoint p{local.X + g->Left(), local.Y + g->Top()};
-                if (area.Contains(p.X, p.Y)) image_.SetPixel(p.X, p.Y, image_.Pixel(p.X, p.Y) ^ clWhite);
+                if (area.Contains(p.X, p.Y)) image_.Row(p.Y)[p.X] ^= clWhite;
             }
         }
     }

@@ -106,6 +106,9 @@ public:
 
     // The bench this control stands on, or null.
     TScrollBox* Bench() const;
+    // Paints the control if a paint is due; the bench calls it before it
+    // composes. Only windowless controls have anything to paint.
+    virtual void PaintIfNeeded() {}
 
 protected:
     virtual void BoundsChanged(bool resized);
@@ -158,10 +161,13 @@ public:
     void Invalidate();
     bool NeedsPaint() const { return needsPaint_; }
     // Runs Paint on a cleared surface if one is due (the bench calls it).
-    void PaintIfNeeded();
+    void PaintIfNeeded() override;
 
     // Composition: a surface pixel or nothing (transparent).
     bool SurfacePixel(int x, int y, TColor& out) const;
+    // Lays the drawn pixels over image, the surface's corner at (Left, Top),
+    // within area (image coordinates).
+    void ComposeOnto(TBitmap& image, const TRect& area) const;
     // Focus rectangles drawn an odd number of times, in control coordinates.
     const std::vector<TRect>& FocusRects() const { return focusRects_; }
 
@@ -248,7 +254,8 @@ protected:
 private:
     struct DragState;
     class Watch;
-    void Damage(const TRect& r);
+    void Damage(const TRect& r);  // the composition changed in r
+    void Report(const TRect& r);  // the host must repaint r; the image stays valid
     void UpdateRange();
     void DragTo(int x, int y);
     void FinishDrag(bool drop, int x, int y);
@@ -259,7 +266,8 @@ private:
     TControlScrollBar horz_;
     TControlScrollBar vert_;
     TBitmap image_;
-    TRect dirty_{};
+    TRect dirty_{}; // for the host to repaint
+    TRect stale_{}; // image pixels to compose again
     TControl* capture_ = nullptr;
     TShiftState buttons_ = 0;
     TPoint mouse_{};

@@ -6,6 +6,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 
 // Groups the pixels of one canvas operation so the target hears of them once.
 class TCanvasBatch {
@@ -58,6 +60,23 @@ std::vector<TPoint> FocusRectPixels(const TRect& r)
     return points;
 }
 
+// ---- TCanvasTarget
+
+void TCanvasTarget::ReadSpan(int x, int y, int count, TColor* out) const
+{
+    for (int i = 0; i < count; ++i) out[i] = GetPixel(x + i, y);
+}
+
+void TCanvasTarget::WriteSpan(int x, int y, int count, const TColor* colours)
+{
+    for (int i = 0; i < count; ++i) PutPixel(x + i, y, colours[i]);
+}
+
+void TCanvasTarget::FillSpan(int x, int y, int count, TColor c)
+{
+    for (int i = 0; i < count; ++i) PutPixel(x + i, y, c);
+}
+
 // ---- TCanvas
 
 TRect TCanvas::ClipRect() const
@@ -65,11 +84,55 @@ TRect TCanvas::ClipRect() const
     return Rect(0, 0, target_.TargetWidth(), target_.TargetHeight());
 }
 
+// Widens the bounds of what the running operation wrote; x0 < x1.
+void TCanvas::Touch(int x0, int x1, int y)
+{
+    if (touched_.IsEmpty()) {
+        touched_ = Rect(x0, y, x1, y + 1);
+        return;
+    }
+    touched_.Left = std::min(touched_.Left, x0);
+    touched_.Right = std::max(touched_.Right, x1);
+    touched_.Top = std::min(touched_.Top, y);
+    touched_.Bottom = std::max(touched_.Bottom, y + 1);
+}
+
 void TCanvas::Plot(int x, int y, TColor c)
 {
     if (x < 0 || y < 0 || x >= target_.TargetWidth() || y >= target_.TargetHeight()) return;
     target_.PutPixel(x, y, c);
-    touched_ = UnionRect(touched_, Rect(x, y, x + 1, y + 1));
+    Touch(x, x + 1, y);
+}
+
+void TCanvas::FillRow(int x0, int x1, int y, TColor c)
+{
+    if (y < 0 || y >= target_.TargetHeight()) return;
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, target_.TargetWidth());
+    if (x0 >= x1) return;
+    target_.FillSpan(x0, y, x1 - x0, c);
+    Touch(x0, x1, y);
+}
+
+void TCanvas::PutRow(int x, int y, int count, const TColor* colours, const TColor* sources, const TColor* skip)
+{
+    if (skip == nullptr) {
+        if (count <= 0) return;
+        target_.WriteSpan(x, y, count, colours);
+        Touch(x, x + count, y);
+        return;
+    }
+    // One write per run of pixels that are not left out.
+    for (int i = 0; i < count;) {
+        while (i < count && sources[i] == *skip) ++i;
+        int end = i;
+        while (end < count && sources[end] != *skip) ++end;
+        if (end > i) {
+            target_.WriteSpan(x + i, y, end - i, colours + i);
+            Touch(x + i, x + end, y);
+        }
+        i = end;
+    }
 }
 
 void TCanvas::MoveTo(int x, int y)
@@ -106,6 +169,14 @@ void TCanvas::LineTo(int x, int y)
     } else {
         first = std::max(first, a0 - (hi - 1));
         last = std::min(last, a0 - lo + 1);
+    }
+    if (xMajor && minor == 0) {
+        // A row is one span.
+        if (first < last) {
+            const long long left = sa > 0 ? a0 + first : a0 - last + 1;
+            FillRow(static_cast<int>(left), static_cast<int>(left + (last - first)), static_cast<int>(b0), Pen.Color);
+        }
+        return;
     }
     for (long long i = first; i < last; ++i) {
         const unsigned long long product = minor * static_cast<unsigned long long>(i);
@@ -144,7 +215,7 @@ void TCanvas::Polygon(const std::vector<TPoint>& points)
         for (std::size_t i = 0; i + 1 < xs.size(); i += 2) {
             const int from = std::max(clip.Left, static_cast<int>(std::ceil(xs[i] - 0.5)));
             const int to = std::min(clip.Right, static_cast<int>(std::ceil(xs[i + 1] - 0.5)));
-            for (int x = from; x < to; ++x) Plot(x, y, Brush.Color);
+            FillRow(from, to, y, Brush.Color);
         }
     }
     const TPoint saved = penPos_;
@@ -160,10 +231,13 @@ void TCanvas::Rectangle(int left, int top, int right, int bottom)
     TCanvasBatch batch(*this);
     const TRect area = IntersectRect(r, ClipRect());
     for (int y = area.Top; y < area.Bottom; ++y) {
-        for (int x = area.Left; x < area.Right; ++x) {
-            const bool border = x == r.Left || x == r.Right - 1 || y == r.Top || y == r.Bottom - 1;
-            Plot(x, y, border ? Pen.Color : Brush.Color);
+        if (y == r.Top || y == r.Bottom - 1) {
+            FillRow(r.Left, r.Right, y, Pen.Color);
+            continue;
         }
+        Plot(r.Left, y, Pen.Color);
+        FillRow(r.Left + 1, r.Right - 1, y, Brush.Color);
+        Plot(r.Right - 1, y, Pen.Color);
     }
 }
 
@@ -196,8 +270,7 @@ void TCanvas::FillRect(const TRect& r)
 {
     TCanvasBatch batch(*this);
     const TRect area = IntersectRect(Normalised(r.Left, r.Top, r.Right, r.Bottom), ClipRect());
-    for (int y = area.Top; y < area.Bottom; ++y)
-        for (int x = area.Left; x < area.Right; ++x) Plot(x, y, Brush.Color);
+    for (int y = area.Top; y < area.Bottom; ++y) FillRow(area.Left, area.Right, y, Brush.Color);
 }
 
 void TCanvas::DrawFocusRect(const TRect& r)
@@ -218,21 +291,33 @@ void TCanvas::Blit(const TRect& dest, const TCanvasTarget& source, const TRect& 
     // Read from a copy, so that a canvas may copy onto itself.
     const int tw = source.TargetWidth();
     const int th = source.TargetHeight();
-    std::vector<TColor> pixels;
-    pixels.reserve(static_cast<std::size_t>(tw) * static_cast<std::size_t>(th));
-    for (int y = 0; y < th; ++y)
-        for (int x = 0; x < tw; ++x) pixels.push_back(source.GetPixel(x, y));
+    std::vector<TColor> pixels(static_cast<std::size_t>(tw) * static_cast<std::size_t>(th));
+    for (int y = 0; y < th; ++y) source.ReadSpan(0, y, tw, pixels.data() + static_cast<std::size_t>(y) * tw);
     const TRect area = IntersectRect(dest, ClipRect());
+    if (area.IsEmpty()) return;
+    // Nearest pixel: the source pixel under the destination pixel's centre;
+    // -1 where that lies outside the source.
+    std::vector<long long> columns(static_cast<std::size_t>(area.Width()));
+    for (int x = area.Left; x < area.Right; ++x) {
+        const long long sx = from.Left + (2 * (static_cast<long long>(x) - dest.Left) + 1) * sw / (2 * dw);
+        columns[static_cast<std::size_t>(x - area.Left)] = sx >= 0 && sx < tw ? sx : -1;
+    }
+    std::vector<TColor> read(columns.size());
+    std::vector<TColor> written(columns.size());
     for (int y = area.Top; y < area.Bottom; ++y) {
-        // Nearest pixel: the source pixel under the destination pixel's centre.
         const long long sy = from.Top + (2 * (static_cast<long long>(y) - dest.Top) + 1) * sh / (2 * dh);
-        for (int x = area.Left; x < area.Right; ++x) {
-            const long long sx = from.Left + (2 * (static_cast<long long>(x) - dest.Left) + 1) * sw / (2 * dw);
-            const bool inside = sx >= 0 && sy >= 0 && sx < tw && sy < th;
-            const TColor c = inside ? pixels[static_cast<std::size_t>(sy * tw + sx)] : clWhite;
-            if (transparent != nullptr && c == *transparent) continue;
-            Plot(x, y, Combine(CopyMode, c, target_.GetPixel(x, y)));
+        const bool rowInside = sy >= 0 && sy < th;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const bool inside = rowInside && columns[i] >= 0;
+            read[i] = inside ? pixels[static_cast<std::size_t>(sy * tw + columns[i])] : clWhite;
         }
+        if (CopyMode == cmSrcCopy) {
+            PutRow(area.Left, y, area.Width(), read.data(), read.data(), transparent);
+            continue;
+        }
+        target_.ReadSpan(area.Left, y, area.Width(), written.data());
+        for (std::size_t i = 0; i < columns.size(); ++i) written[i] = Combine(CopyMode, read[i], written[i]);
+        PutRow(area.Left, y, area.Width(), written.data(), read.data(), transparent);
     }
 }
 
@@ -244,12 +329,13 @@ void TCanvas::Draw(int x, int y, const TBitmap& source)
         return static_cast<int>(std::min<long long>(static_cast<long long>(from) + size, INT_MAX));
     };
     const TRect area = IntersectRect(Rect(x, y, end(x, source.Width()), end(y, source.Height())), ClipRect());
+    // Read from a copy when drawing a bitmap onto itself.
+    std::optional<TBitmap> copy;
+    if (&source == &target_) copy.emplace(source);
+    const TBitmap& from = copy ? *copy : source;
     for (int py = area.Top; py < area.Bottom; ++py) {
-        for (int px = area.Left; px < area.Right; ++px) {
-            const TColor c = source.Pixel(px - x, py - y);
-            if (source.Transparent() && c == key) continue;
-            Plot(px, py, c);
-        }
+        const TColor* row = from.Row(py - y) + (area.Left - x);
+        PutRow(area.Left, py, area.Width(), row, row, source.Transparent() ? &key : nullptr);
     }
 }
 
@@ -307,11 +393,27 @@ void TBitmap::SetSize(int w, int h)
     w = std::max(w, 0);
     h = std::max(h, 0);
     if (w == width_ && h == height_) return;
-    std::vector<TColor> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), clWhite);
-    for (int y = 0; y < std::min(h, height_); ++y)
-        for (int x = 0; x < std::min(w, width_); ++x)
-            pixels[static_cast<std::size_t>(y) * w + x] = pixels_[static_cast<std::size_t>(y) * width_ + x];
-    pixels_.swap(pixels);
+    // Rows are moved within the same storage, so that a bitmap resized back
+    // and forth allocates nothing: narrower rows move forward from the top,
+    // wider ones backward from the bottom.
+    const std::size_t size = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    const std::size_t old = pixels_.size();
+    if (size > old) pixels_.resize(size, clWhite);
+    const auto at = [this](int y, int width) { return pixels_.data() + static_cast<std::size_t>(y) * width; };
+    const int keepW = std::min(w, width_);
+    const int keepH = std::min(h, height_);
+    const auto move = [&](int y) {
+        if (keepW > 0) std::memmove(at(y, w), at(y, width_), sizeof(TColor) * static_cast<std::size_t>(keepW));
+    };
+    if (w <= width_)
+        for (int y = 0; y < keepH; ++y) move(y);
+    else
+        for (int y = keepH - 1; y >= 0; --y) move(y);
+    for (int y = 0; y < keepH; ++y) std::fill(at(y, w) + keepW, at(y, w) + w, clWhite);
+    // Below the kept rows: white already beyond the old pixels.
+    const std::size_t below = static_cast<std::size_t>(keepH) * w;
+    if (below < std::min(size, old)) std::fill(pixels_.data() + below, pixels_.data() + std::min(size, old), clWhite);
+    pixels_.resize(size);
     width_ = w;
     height_ = h;
 }
@@ -341,6 +443,21 @@ bool TBitmap::LoadFromResourceName(const std::string& name)
     height_ = loaded->height_;
     pixels_ = loaded->pixels_;
     return true;
+}
+
+void TBitmap::ReadSpan(int x, int y, int count, TColor* out) const
+{
+    std::copy_n(Row(y) + x, count, out);
+}
+
+void TBitmap::WriteSpan(int x, int y, int count, const TColor* colours)
+{
+    std::copy_n(colours, count, Row(y) + x);
+}
+
+void TBitmap::FillSpan(int x, int y, int count, TColor c)
+{
+    std::fill_n(Row(y) + x, count, c);
 }
 
 void TBitmap::ToggleFocusRect(const TRect& r)

@@ -19,6 +19,11 @@ public:
     // Coordinates are already clipped by the canvas.
     virtual TColor GetPixel(int x, int y) const = 0;
     virtual void PutPixel(int x, int y, TColor c) = 0;
+    // Runs of count pixels from (x, y) rightwards, already clipped. Targets
+    // with pixel rows override these; the defaults go pixel by pixel.
+    virtual void ReadSpan(int x, int y, int count, TColor* out) const;
+    virtual void WriteSpan(int x, int y, int count, const TColor* colours);
+    virtual void FillSpan(int x, int y, int count, TColor c);
     // XOR focus rectangle: a bitmap inverts its pixels, a control toggles an
     // overlay so that drawing the same rectangle twice removes it.
     virtual void ToggleFocusRect(const TRect& r) = 0;
@@ -87,6 +92,12 @@ public:
 private:
     friend class TCanvasBatch;
     void Plot(int x, int y, TColor c);
+    // Fills [x0, x1) of row y, clipped to the target.
+    void FillRow(int x0, int x1, int y, TColor c);
+    // Writes count colours from (x, y) on, which must lie inside the target;
+    // with skip, leaves out the pixels whose source colour (sources[i]) is *skip.
+    void PutRow(int x, int y, int count, const TColor* colours, const TColor* sources, const TColor* skip);
+    void Touch(int x0, int x1, int y);
     void Blit(const TRect& dest, const TCanvasTarget& source, const TRect& from, const TColor* transparent);
     TCanvasTarget& target_;
     TPoint penPos_{};
@@ -118,6 +129,9 @@ public:
     TColor Pixel(int x, int y) const; // out of range: clWhite
     void SetPixel(int x, int y, TColor c); // out of range: ignored
     const std::vector<TColor>& Pixels() const { return pixels_; }
+    // Row y of the pixels, Width() of them; y must be in range.
+    TColor* Row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+    const TColor* Row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
 
     TCanvas* Canvas() { return &canvas_; }
     const TCanvas* Canvas() const { return &canvas_; }
@@ -131,6 +145,9 @@ public:
     int TargetHeight() const override { return height_; }
     TColor GetPixel(int x, int y) const override { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
     void PutPixel(int x, int y, TColor c) override { pixels_[static_cast<std::size_t>(y) * width_ + x] = c; }
+    void ReadSpan(int x, int y, int count, TColor* out) const override;
+    void WriteSpan(int x, int y, int count, const TColor* colours) override;
+    void FillSpan(int x, int y, int count, TColor c) override;
     void ToggleFocusRect(const TRect& r) override;
 
 private:

@@ -81,7 +81,7 @@ std::optional<TBitmap> DecodeBmp(std::string_view bytes)
     TBitmap bmp(width, static_cast<int>(height));
     for (std::int64_t row = 0; row < height; ++row) {
         const std::uint64_t rowAt = offBits + static_cast<std::uint64_t>(row) * stride;
-        const int y = static_cast<int>(topDown ? row : height - 1 - row);
+        TColor* const line = bmp.Row(static_cast<int>(topDown ? row : height - 1 - row));
         for (int x = 0; x < width; ++x) {
             TColor c = 0;
             if (bpp <= 8) {
@@ -95,7 +95,7 @@ std::optional<TBitmap> DecodeBmp(std::string_view bytes)
                 const std::size_t at = static_cast<std::size_t>(rowAt + static_cast<std::uint64_t>(x) * (bpp / 8));
                 c = FromBgr(in.U8(at), in.U8(at + 1), in.U8(at + 2));
             }
-            bmp.SetPixel(x, y, c);
+            line[x] = c;
         }
     }
     if (!in.Ok()) return std::nullopt;

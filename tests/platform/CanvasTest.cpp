@@ -390,6 +390,53 @@ TEST(Canvas, BitmapResizeKeepsWhatFitsAndReadsWhiteOutside)
     EXPECT_EQ(copy.Pixel(0, 0), clBlack);
 }
 
+// Random sequences of sizes: every pixel that still fits keeps its colour,
+// every other one is white.
+TEST(Canvas, BitmapResizesKeepWhatFitsInAnyOrder)
+{
+    std::mt19937 random(11);
+    const auto number = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    TBitmap b;
+    std::vector<std::vector<TColor>> model; // model[y][x]
+    for (int step = 0; step < 300; ++step) {
+        const int w = number(0, 12);
+        const int h = number(0, 9);
+        b.SetSize(w, h);
+        model.resize(static_cast<std::size_t>(h));
+        for (auto& row : model) row.resize(static_cast<std::size_t>(w), clWhite);
+        for (int i = number(0, 6); i > 0 && w > 0 && h > 0; --i) {
+            const int x = number(0, w - 1);
+            const int y = number(0, h - 1);
+            const TColor c = RGB(step, i, 9);
+            b.SetPixel(x, y, c);
+            model[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = c;
+        }
+        ASSERT_EQ(b.Width(), w);
+        ASSERT_EQ(b.Height(), h);
+        ASSERT_EQ(b.Pixels().size(), static_cast<std::size_t>(w) * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                ASSERT_EQ(b.Pixel(x, y), model[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)])
+                    << "step " << step << " at " << x << "," << y;
+    }
+}
+
+// A bitmap drawn onto itself reads its pixels as they were before.
+TEST(Canvas, DrawOntoItselfReadsTheOldPixels)
+{
+    TBitmap b(4, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) b.SetPixel(x, y, RGB(x, y, 1));
+    const TBitmap before = b;
+    b.Canvas()->Draw(1, 1, b);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            const TColor want = x >= 1 && y >= 1 ? before.Pixel(x - 1, y - 1) : before.Pixel(x, y);
+            EXPECT_EQ(b.Pixel(x, y), want) << x << "," << y;
+        }
+    }
+}
+
 // Lines reaching far outside the target are clipped without walking them.
 TEST(Canvas, HugeCoordinatesAreClippedCheaply)
 {
