@@ -55,9 +55,7 @@ TSolubilityForm::TSolubilityForm(TComponent* AOwner) : TChildForm(AOwner)
     TextHeight = 13;
     OnShow = [this](TObject* Sender) { FormShow(Sender); };
 
-    ScrollBox = new TScrollBox(this);
-    ScrollBox->Name = "ScrollBox";
-    ScrollBox->SetParent(this);
+    MakeBench();
     ScrollBox->SetBounds(37, 0, 499, 348);
     ScrollBox->Align = alClient;
     ScrollBox->BorderStyle = bsNone;
@@ -116,6 +114,13 @@ TSolubilityForm::TSolubilityForm(TComponent* AOwner) : TChildForm(AOwner)
     Realign();
 }
 
+void TSolubilityForm::MakeBench()
+{
+    ScrollBox = new TScrollBox(this);
+    ScrollBox->Name = "ScrollBox";
+    ScrollBox->SetParent(this);
+}
+
 void TSolubilityForm::ApplyBenchSettings()
 {
     ScrollBox->Align = alClient;
@@ -153,9 +158,7 @@ void TSolubilityForm::CleanSBClick(TObject*)
     PlaySound(nullptr, 0, SND_SYNC);
     delete ScrollBox;
     ScrollBox = nullptr;
-    ScrollBox = new TScrollBox(this);
-    ScrollBox->Name = "ScrollBox";
-    ScrollBox->SetParent(this);
+    MakeBench();
     ApplyBenchSettings();
     Realign();
     ScrollBox->Show();

@@ -49,6 +49,7 @@ public:
     void CMMarkerClick(TObject* Sender);
 
 private:
+    void MakeBench();
     void ApplyBenchSettings();
     void PutWasteBin();
     template <class T>

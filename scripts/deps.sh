@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need, only
-# those that are missing. Run as root (or with sudo available).
+# Installs the Debian packages that building, running and testing need, or
+# the ones named as arguments; only those that are missing. Run as root (or
+# with sudo available).
 set -euo pipefail
-packages=(
+packages=("$@")
+[ $# -gt 0 ] || packages=(
   cmake g++ make pkg-config libgtest-dev libgmock-dev
   qt6-base-dev qt6-multimedia-dev libgl-dev libegl-dev
   libqt6multimedia6
