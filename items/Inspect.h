@@ -8,6 +8,7 @@
 #include <string>
 
 struct TMatterial;
+class TTimer;
 
 class TFieldVisitor {
 public:
@@ -30,3 +31,9 @@ public:
     // Left/Top/Width/Height/Visible/Hint/ShowHint, which tools read directly.
     virtual void InspectFields(TFieldVisitor& v) const = 0;
 };
+
+// An owned timer shows as "Timer": whether it exists now.
+inline void InspectTimer(TFieldVisitor& v, const TTimer* timer)
+{
+    v.Field("Timer", timer != nullptr);
+}
