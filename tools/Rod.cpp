@@ -1,0 +1,14 @@
+#include "tools/Rod.h"
+
+namespace {
+
+constexpr TWiggleTraits RodTraits{"ROD", "Rod image not loaded"};
+
+} // namespace
+
+TRod::TRod(TComponent* AOwner) : TWiggleTool(AOwner, RodTraits, "Stirring", "StirStep") {}
+
+bool TRod::MovesWith(const TLabItem* partner) const
+{
+    return partner != nullptr;
+}

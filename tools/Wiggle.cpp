@@ -1,0 +1,51 @@
+#include "tools/Wiggle.h"
+
+TWiggleTool::TWiggleTool(TComponent* AOwner, const TWiggleTraits& traits, const char* onName, const char* stepName)
+    : TLabItem(AOwner, ToolMouseRules), onName_(onName), stepName_(stepName)
+{
+    LoadPicture(traits.Picture, traits.Message);
+}
+
+TWiggleTool::~TWiggleTool()
+{
+    FreeTimer(MotionTimer);
+}
+
+void TWiggleTool::SetOn(bool Value)
+{
+    if (Value == On) return;
+    On = Value;
+    if (!On) FreeTimer(MotionTimer);
+    else if (MotionTimer == nullptr)
+        MotionTimer = MakeTimer(MotionInterval, [this](TObject* Sender) { MotionTick(Sender); });
+}
+
+void TWiggleTool::MotionTick(TObject*)
+{
+    if (!MovesWith(Partner)) return;
+    const TWiggleStep& offset = WiggleOffsets[static_cast<std::size_t>(Step - 1)];
+    SetBounds(Left() + offset.dx, Top() + offset.dy, Width(), Height());
+    Step = Step == static_cast<int>(WiggleOffsets.size()) ? 1 : Step + 1;
+}
+
+void TWiggleTool::ResetMessage()
+{
+    // The timer stays: it idles without a partner and serves the next switch-on.
+    ReturnHome();
+    Partner = nullptr;
+    On = false;
+    Step = 1;
+}
+
+void TWiggleTool::InspectFields(TFieldVisitor& v) const
+{
+    v.Field(onName_, On);
+    v.Field("GrabX", GrabX);
+    v.Field("GrabY", GrabY);
+    v.Field("Moving", Moving);
+    v.Field(stepName_, Step);
+    v.Link("Partner", Partner);
+    v.Field("MotionTimer", MotionTimer != nullptr);
+    v.Field("HomeLeft", HomeLeft);
+    v.Field("HomeTop", HomeTop);
+}
