@@ -5,6 +5,10 @@
 #include "containers/Boxes.h"
 #include "items/Matter.h"
 #include "platform/Host.h"
+#include "tools/Cylinder.h"
+#include "tools/Paper.h"
+#include "tools/Rod.h"
+#include "tools/WritingTools.h"
 
 namespace {
 
@@ -193,11 +197,11 @@ void FillMaterial(T* item, int code)
 
 // Tube, cylinder and rod arrive with their own classes.
 void TSolubilityForm::CMTubeClick(TObject*) {}
-void TSolubilityForm::CMCylinder10mlClick(TObject*) {}
-void TSolubilityForm::CMRodClick(TObject*) {}
-void TSolubilityForm::CMPaperClick(TObject*) {}
-void TSolubilityForm::CMPenClick(TObject*) {}
-void TSolubilityForm::CMMarkerClick(TObject*) {}
+void TSolubilityForm::CMCylinder10mlClick(TObject*) { CreateItem<TCylinder10ml>(); }
+void TSolubilityForm::CMRodClick(TObject*) { CreateItem<TRod>(); }
+void TSolubilityForm::CMPaperClick(TObject*) { CreateItem<TPaper>(); }
+void TSolubilityForm::CMPenClick(TObject*) { CreateItem<TPen>(); }
+void TSolubilityForm::CMMarkerClick(TObject*) { CreateItem<TMarker>(); }
 
 void TSolubilityForm::CMWaterClick(TObject*) { FillMaterial(CreateItem<TWaterBottle>(), 1); }
 void TSolubilityForm::CMEthanolClick(TObject*) { FillMaterial(CreateItem<TEthanolBottle>(), 2); }
