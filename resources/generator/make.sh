@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Regenerates every picture (resources/*.bmp) and both wave files
-# (resources/*.wav). Deterministic: rerunning it gives the same files.
+# Regenerates every picture (resources/*.bmp), both wave files
+# (resources/*.wav) and the program's icon (resources/icon/). Deterministic:
+# rerunning it gives the same files.
 # Installs the Debian packages it needs when they are missing.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -12,6 +13,7 @@ python=/usr/bin/python3
 cd "$here"
 "$python" pictures.py
 "$python" sounds.py
+"$python" icon.py
 for wav in ../poursol.wav ../pourliq.wav; do
   echo "$(basename "$wav"): $(sox "$wav" -n stat 2>&1 | grep -E 'Maximum amplitude|Minimum amplitude' | tr -s ' ' | tr '\n' ' ')"
 done
