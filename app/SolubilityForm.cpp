@@ -9,6 +9,7 @@
 #include "tools/Paper.h"
 #include "tools/Rod.h"
 #include "tools/WritingTools.h"
+#include "tube/Tube.h"
 
 namespace {
 
@@ -196,7 +197,7 @@ void FillMaterial(T* item, int code)
 } // namespace
 
 // Tube, cylinder and rod arrive with their own classes.
-void TSolubilityForm::CMTubeClick(TObject*) {}
+void TSolubilityForm::CMTubeClick(TObject*) { CreateItem<TTube>(); }
 void TSolubilityForm::CMCylinder10mlClick(TObject*) { CreateItem<TCylinder10ml>(); }
 void TSolubilityForm::CMRodClick(TObject*) { CreateItem<TRod>(); }
 void TSolubilityForm::CMPaperClick(TObject*) { CreateItem<TPaper>(); }

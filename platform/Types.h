@@ -21,6 +21,7 @@ constexpr TColor clWhite = 0xFFFFFF;
 constexpr TColor clBlue = 0xFF0000;
 constexpr TColor clRed = 0x0000FF;
 constexpr TColor clNavy = 0x800000;
+constexpr TColor clMaroon = 0x000080;
 constexpr TColor clGray = 0x808080;
 // System colours are resolved to fixed values: the bench never shows them.
 constexpr TColor clBtnFace = 0xF0F0F0;

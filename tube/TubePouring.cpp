@@ -1,0 +1,265 @@
+// The tube as a receiver: taking a source, the rod or a paper strip; the
+// timed pour; the mouse; creation and the reset message.
+#include "tube/Tube.h"
+
+#include "tools/Cylinder.h"
+#include "tools/Paper.h"
+#include "tools/Rod.h"
+#include "tube/TubeSources.h"
+
+using namespace TubeContents;
+
+namespace {
+
+constexpr TPictureNames TubePictures{"Tube_Up", "Tube_Down", "Tube image not loaded"};
+
+// The cylinder's drawing while it pours out.
+constexpr std::uint8_t CylinderPouringOut = 5;
+
+} // namespace
+
+TTube::TTube(TComponent* AOwner) : TLabVessel(AOwner, TubePictures, VesselMouseRules)
+{
+    OnDragDrop = [this](TObject*, TObject* Source, int, int) { ItemDragDrop(Source); };
+}
+
+TTube::~TTube()
+{
+    // A tube thrown away gives its strip back, home and free. When the bench
+    // itself goes (no owner any more), the strip goes with it.
+    if (Paper != nullptr && Owner() != nullptr) {
+        TPaper* strip = Paper;
+        Paper = nullptr;
+        strip->Perform(WM_USER, 0, 0);
+        strip->ShowFromTube();
+        strip->BringToFront();
+    }
+    FreeTimer(PourTimer);
+}
+
+void TTube::InspectFields(TFieldVisitor& v) const
+{
+    v.Field("Down", Down);
+    v.Field("Material", Material);
+    v.Field("Amount", Amount);
+    v.Field("Liquid", Liquid);
+    v.Field("Solid", Solid);
+    v.Field("SolidTotal", SolidTotal);
+    v.Field("PourMode", static_cast<int>(PourMode));
+    v.Field("Settled", Settled);
+    v.Field("GrabX", GrabX);
+    v.Field("GrabY", GrabY);
+    v.Field("Moving", Moving);
+    v.Link("Partner", Partner);
+    v.Link("Paper", Paper.get());
+    v.Field("HomeLeft", HomeLeft);
+    v.Field("HomeTop", HomeTop);
+    InspectTimer(v, PourTimer);
+}
+
+void TTube::Notification(TComponent* AComponent, TOperation Operation)
+{
+    TLabVessel::Notification(AComponent, Operation);
+    if (Operation == opRemove) Paper.Forget(AComponent);
+}
+
+// ---- Taking items ----
+
+void TTube::ItemDragOver(TObject* Source, int, int, TDragState, bool& Accept)
+{
+    Accept = false;
+    if (Partner != nullptr || Source == this || Amount >= Capacity) return;
+    if (const std::optional<TPourSource> source = PourSourceOf(Source)) {
+        TLabVessel& vessel = *source->Vessel;
+        Accept = vessel.Partner == nullptr && vessel.Amount > 0 && AcceptsSource(&vessel) &&
+                 (!source->PoursSolid() || Paper == nullptr);
+    } else if (auto* rod = dynamic_cast<TRod*>(Source)) {
+        Accept = Amount > 0 && rod->Partner == nullptr && Paper == nullptr;
+    } else if (auto* strip = dynamic_cast<TPaper*>(Source)) {
+        Accept = strip->Partner == nullptr && TakesPaper(Material.Code) && Paper == nullptr;
+    }
+}
+
+void TTube::ItemDragDrop(TObject* Source)
+{
+    if (auto* strip = dynamic_cast<TPaper*>(Source)) {
+        Paper = strip;
+        strip->Partner = this;
+        InsertPaper();
+        return;
+    }
+    if (Partner != nullptr) return;
+    if (const std::optional<TPourSource> source = PourSourceOf(Source)) {
+        Partner = source->Vessel;
+        SetUpPour(*source->Vessel);
+        source->Vessel->Partner = this;
+    } else if (auto* rod = dynamic_cast<TRod*>(Source)) {
+        Partner = rod;
+        PlaceRod(*rod);
+        rod->Partner = this;
+    }
+}
+
+void TTube::SetUpPour(TLabVessel& Source)
+{
+    SetUpContents(&Source);
+    Source.SetDown(true);
+    if (auto* cylinder = dynamic_cast<TCylinder10ml*>(&Source)) cylinder->SetPourMode(CylinderPouringOut);
+    // Tilted over the mouth, by its tilted height.
+    Source.SetLeft(Left() + Width() / 2 - 5);
+    Source.SetTop(Top() - Source.Height() - 1);
+    StartTimer();
+}
+
+void TTube::PlaceRod(TRod& Rod)
+{
+    Rod.SetLeft(Left() + (Width() - Rod.Width()) / 2 + 3);
+    Rod.SetTop(Top() + Height() - Rod.Height() - 5);
+    // Behind everything, so the glass is drawn over it.
+    Rod.SendToBack();
+    Rod.SetStirring(true);
+}
+
+void TTube::InsertPaper()
+{
+    Material.Code = CodeWithPaper(Material.Code, Paper->HasPenInk, Paper->HasMarkerInk);
+    Paper->HideInTube();
+    Redraw();
+    StartTimer();
+}
+
+void TTube::ReleasePaper()
+{
+    TPaper* strip = Paper;
+    strip->Perform(WM_USER, 0, 0);
+    strip->ShowFromTube();
+    strip->BringToFront();
+    Paper = nullptr;
+    Redraw();
+    StopPouring();
+}
+
+// ---- The timed pour ----
+
+void TTube::StartTimer()
+{
+    if (PourTimer == nullptr) PourTimer = MakeTimer(PourInterval, [this](TObject* Sender) { PourTick(Sender); });
+}
+
+void TTube::StopPouring()
+{
+    if (PourTimer != nullptr) {
+        if (Settled && Paper == nullptr) FreeTimer(PourTimer);
+    } else if (!soundOn_) {
+        return;
+    }
+    // Also without a timer ("No more Timers"): the set-up's sound must end.
+    StopPourSound();
+    soundOn_ = false;
+}
+
+void TTube::SetPourMode(std::uint8_t Mode)
+{
+    PourMode = Mode;
+    if (Partner == nullptr) return;
+    const char* sound = nullptr;
+    if (Mode == pmSolid) sound = PourSolidSound;
+    else if (Mode == pmLiquid) sound = PourLiquidSound;
+    else if (Mode == pmMixture) {
+        const std::optional<TPourSource> source = PourSourceOf(Partner);
+        sound = source && !source->PoursSolid() ? PourLiquidSound : PourSolidSound;
+    }
+    if (sound == nullptr) return;
+    StartPourSound(sound);
+    soundOn_ = true;
+}
+
+void TTube::PourTick(TObject*)
+{
+    const std::optional<TPourSource> source = PourSourceOf(Partner);
+    switch (PourMode) {
+    case pmSolid:
+        if (source && source->PoursSolid()) PourStep(*source->Vessel);
+        break;
+    case pmLiquid:
+        if (source && !source->PoursSolid()) PourStep(*source->Vessel);
+        break;
+    case pmMixture:
+        if (source) PourStep(*source->Vessel);
+        DissolveStep();
+        break;
+    default: break;
+    }
+}
+
+void TTube::PourStep(TLabVessel& Source)
+{
+    const TPourSource source = *PourSourceOf(&Source);
+    const Extended d = source.Step;
+    const Extended A = Amount;
+    const Extended S = Source.Amount;
+    const auto receive = [&](Extended q) {
+        if (source.PoursSolid()) {
+            SetSolid(Solid + q);
+            SolidTotal = SolidTotal + q;
+        } else {
+            SetLiquid(Liquid + q);
+        }
+    };
+    if (A + d <= Capacity) {
+        if (S - d >= 0) {
+            Source.SetAmount(S - d);
+            SetAmount(A + d);
+            receive(d);
+            return;
+        }
+        // The source runs empty.
+        SetAmount(A + S);
+        receive(S);
+        Source.SetAmount(0);
+    } else if (S - d >= 0) {
+        // The tube fills up.
+        Source.SetAmount(S - (Capacity - A));
+        receive(Capacity - A);
+        SetAmount(Capacity);
+    } else {
+        // Both at once: the tube counts as full.
+        receive(S);
+        Source.SetAmount(0);
+        SetAmount(Capacity);
+    }
+    EndPour(Source);
+}
+
+void TTube::EndPour(TLabVessel& Source)
+{
+    Source.Perform(WM_USER, 0, 0);
+    StopPouring();
+    Partner = nullptr;
+}
+
+// ---- Mouse and reset ----
+
+bool TTube::LeftPressWhenEngaged()
+{
+    // A click first lets go of the partner, then of the strip.
+    if (Partner != nullptr) {
+        Partner->Perform(WM_USER, 0, 0);
+        StopPouring();
+        Partner = nullptr;
+        return true;
+    }
+    if (Paper != nullptr) {
+        ReleasePaper();
+        return true;
+    }
+    return false;
+}
+
+void TTube::ResetMessage()
+{
+    SetDown(false);
+    ReturnHome();
+    PourMode = pmNothing;
+    Partner = nullptr;
+}
