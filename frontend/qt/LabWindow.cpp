@@ -179,7 +179,10 @@ void LabWindow::Centre()
     if (screen == nullptr) return;
     const QRect area = screen->availableGeometry();
     const QSize outer = frameGeometry().size();
-    move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
+    // Larger than the screen (a netbook, a large scale factor): the top left
+    // corner, so that the caption and the tool panel stay within reach.
+    move(area.x() + std::max(0, (area.width() - outer.width()) / 2),
+         area.y() + std::max(0, (area.height() - outer.height()) / 2));
 }
 
 void LabWindow::BuildPanels()

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStyle>
@@ -13,6 +15,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <utility>
+
+// Off unless asked for (QT_LOGGING_RULES="orventila.sound=true"): which file
+// each sound plays, for checking an installation.
+Q_LOGGING_CATEGORY(SoundLog, "orventila.sound", QtWarningMsg)
 
 std::unique_ptr<QMenu> BuildMenu(TPopupMenu& menu, QWidget* parent)
 {
@@ -28,7 +36,12 @@ std::unique_ptr<QMenu> BuildMenu(TPopupMenu& menu, QWidget* parent)
     return qmenu;
 }
 
-QtHost::QtHost()
+QString InstalledDataFolder()
+{
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + '/' + QStringLiteral(ORVENTILA_DATA_FROM_BIN));
+}
+
+QtHost::QtHost(QString dataFolder) : dataFolder_(std::move(dataFolder))
 {
     elapsed_.start();
     origin_ = TTimerService::Instance().Now();
@@ -82,15 +95,37 @@ void QtHost::ShowMessage(const std::string& text)
     box.exec();
 }
 
+QString QtHost::FindSound(const QString& name) const
+{
+    QStringList places{QDir::current().filePath(name)};
+    // Started from the desktop menu, the working directory is the home folder.
+    if (!name.contains('/')) places << QDir(dataFolder_).filePath(name);
+    for (const QString& place : places) {
+        const QFileInfo file(place);
+        if (file.isFile() && file.isReadable()) return file.absoluteFilePath();
+    }
+    return {};
+}
+
 void QtHost::PlaySound(const char* name, unsigned flags)
 {
+    if (sound_) qCInfo(SoundLog, "stop");
     sound_.reset();
     if (name == nullptr) return;
-    const QFileInfo file(QDir::current().filePath(QString::fromLocal8Bit(name)));
-    if (!file.isFile() || !file.isReadable()) return; // silence
+    const QString file = FindSound(QString::fromLocal8Bit(name));
+    if (file.isEmpty()) {
+        // Once: a pupil pours many times, and the reason stays the same.
+        if (!missingSoundTold_)
+            std::fprintf(stderr, "orventila: sound file %s is neither in %s nor in %s; pouring stays silent\n",
+                         name, qPrintable(QDir::currentPath()), qPrintable(dataFolder_));
+        missingSoundTold_ = true;
+        return;
+    }
+    const bool loop = (flags & SND_LOOP) != 0;
+    qCInfo(SoundLog, "play %s%s", qPrintable(file), loop ? " looping" : "");
     sound_ = std::make_unique<QSoundEffect>();
-    sound_->setSource(QUrl::fromLocalFile(file.absoluteFilePath()));
-    sound_->setLoopCount((flags & SND_LOOP) != 0 ? QSoundEffect::Infinite : 1);
+    sound_->setSource(QUrl::fromLocalFile(file));
+    sound_->setLoopCount(loop ? QSoundEffect::Infinite : 1);
     sound_->play();
 }
 
@@ -121,7 +156,10 @@ void QtHost::Popup(TPopupMenu& menu, int x, int y)
 LabWindow* QtHost::Show(TForm& form)
 {
     QGuiApplication::setApplicationDisplayName(Title());
+    // Lets the desktop match the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(ORVENTILA_APP_ID));
     window_ = std::make_unique<LabWindow>(form);
+    window_->setWindowIcon(QIcon::fromTheme(QStringLiteral(ORVENTILA_APP_ID)));
     window_->show();
     return window_.get();
 }

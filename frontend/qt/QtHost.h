@@ -18,9 +18,13 @@
 // pictures as icons; triggering an entry runs the model item's Click.
 std::unique_ptr<QMenu> BuildMenu(TPopupMenu& menu, QWidget* parent = nullptr);
 
+// The folder of the installed wave files, found from the executable's own
+// folder so that a relocated installation finds its own.
+QString InstalledDataFolder();
+
 class QtHost : public Host {
 public:
-    QtHost();
+    explicit QtHost(QString dataFolder = InstalledDataFolder());
     ~QtHost() override;
 
     void ShowMessage(const std::string& text) override;
@@ -36,6 +40,8 @@ public:
 
     // The sound playing now, or null.
     const QSoundEffect* Sound() const { return sound_.get(); }
+    // Where a bare sound name is looked for after the working directory.
+    const QString& DataFolder() const { return dataFolder_; }
     // True while a tick is scheduled.
     bool ClockArmed() const { return clock_.isActive(); }
     // The timer service's time on the real clock, in ms.
@@ -45,9 +51,12 @@ private:
     void Arm();
     void Tick();
     QString Title() const;
+    QString FindSound(const QString& name) const;
 
     std::unique_ptr<LabWindow> window_;
     std::unique_ptr<QSoundEffect> sound_;
+    QString dataFolder_;
+    bool missingSoundTold_ = false;
     QTimer clock_;
     QElapsedTimer elapsed_;
     std::int64_t origin_ = 0;
