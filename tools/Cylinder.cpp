@@ -171,7 +171,7 @@ void TCylinder10ml::InspectFields(TFieldVisitor& v) const
     v.Field("GrabY", GrabY);
     v.Field("Moving", Moving);
     v.Link("Partner", Partner);
-    v.Field("FillTimer", FillTimer != nullptr);
     v.Field("HomeLeft", HomeLeft);
     v.Field("HomeTop", HomeTop);
+    InspectTimer(v, FillTimer);
 }

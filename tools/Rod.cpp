@@ -1,5 +1,7 @@
 #include "tools/Rod.h"
 
+#include "tube/Tube.h"
+
 namespace {
 
 constexpr TWiggleTraits RodTraits{"ROD", "Rod image not loaded"};
@@ -10,5 +12,5 @@ TRod::TRod(TComponent* AOwner) : TWiggleTool(AOwner, RodTraits, "Stirring", "Sti
 
 bool TRod::MovesWith(const TLabItem* partner) const
 {
-    return partner != nullptr;
+    return dynamic_cast<const TTube*>(partner) != nullptr;
 }

@@ -45,7 +45,7 @@ void TWiggleTool::InspectFields(TFieldVisitor& v) const
     v.Field("Moving", Moving);
     v.Field(stepName_, Step);
     v.Link("Partner", Partner);
-    v.Field("MotionTimer", MotionTimer != nullptr);
     v.Field("HomeLeft", HomeLeft);
     v.Field("HomeTop", HomeTop);
+    InspectTimer(v, MotionTimer);
 }

@@ -49,8 +49,8 @@ TEST_F(CylinderTest, EveryFieldIsListedForInspection)
     FieldNames names;
     Cylinder()->InspectFields(names);
     EXPECT_EQ(names.Names, (std::vector<std::string>{"Down", "PourMode", "Material", "Amount", "DropPhase", "GrabX",
-                                                     "GrabY", "Moving", "Partner", "FillTimer", "HomeLeft",
-                                                     "HomeTop"}));
+                                                     "GrabY", "Moving", "Partner", "HomeLeft", "HomeTop",
+                                                     "Timer"}));
 }
 
 TEST_F(CylinderTest, WhatACylinderAcceptsDependsOnItsOwnLiquidAndTheSource)

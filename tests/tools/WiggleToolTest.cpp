@@ -95,9 +95,9 @@ TEST_F(WiggleToolTest, EveryFieldIsListedForInspectionUnderTheClassNames)
     Put<TRod>()->InspectFields(rod);
     Put<TMarker>()->InspectFields(marker);
     EXPECT_EQ(rod.Names, (std::vector<std::string>{"Stirring", "GrabX", "GrabY", "Moving", "StirStep", "Partner",
-                                                   "MotionTimer", "HomeLeft", "HomeTop"}));
+                                                   "HomeLeft", "HomeTop", "Timer"}));
     EXPECT_EQ(marker.Names, (std::vector<std::string>{"Writing", "GrabX", "GrabY", "Moving", "WriteStep", "Partner",
-                                                      "MotionTimer", "HomeLeft", "HomeTop"}));
+                                                      "HomeLeft", "HomeTop", "Timer"}));
 }
 
 TEST_F(WiggleToolTest, MissingPicturesLeaveA64By64Tool)
