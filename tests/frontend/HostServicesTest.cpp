@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <sys/wait.h>
 
 namespace {
@@ -162,6 +163,64 @@ TEST_F(HostServicesTest, OneSoundAtATimeFromTheWorkingDirectory)
         EXPECT_EQ(playing(), QString()) << silent;
     }
     QDir::setCurrent(before);
+}
+
+// Where a sound is looked for: the working directory first, then the data
+// folder (found from the executable when installed), for bare names only.
+TEST(SoundLookup, WorkingDirectoryFirstThenTheDataFolder)
+{
+    struct Case {
+        const char* Name;
+        bool InWorking;
+        bool InData;
+        const char* From; // "working", "data" or nullptr for silence
+    };
+    const Case cases[] = {
+        {"pourliq.wav", true, true, "working"},
+        {"pourliq.wav", true, false, "working"},
+        {"pourliq.wav", false, true, "data"},
+        {"pourliq.wav", false, false, nullptr},
+        {"sub/pourliq.wav", false, true, nullptr},
+        {"sub/pourliq.wav", true, true, "working"},
+    };
+    const QString before = QDir::currentPath();
+    for (const Case& c : cases) {
+        QTemporaryDir working, data;
+        ASSERT_TRUE(working.isValid() && data.isValid());
+        for (const auto& [present, dir] : {std::pair{c.InWorking, &working}, std::pair{c.InData, &data}}) {
+            if (!present) continue;
+            ASSERT_TRUE(QDir(dir->path()).mkpath(QFileInfo(c.Name).path()));
+            WriteWave(dir->filePath(c.Name));
+        }
+        QDir::setCurrent(working.path());
+        QtHost host(data.path());
+        host.PlaySound(c.Name, SND_ASYNC | SND_LOOP);
+        const QString played = host.Sound() != nullptr ? host.Sound()->source().toLocalFile() : QString();
+        const QString expected = c.From == nullptr ? QString()
+                                 : QFileInfo((std::string(c.From) == "working" ? working : data).filePath(c.Name))
+                                       .absoluteFilePath();
+        EXPECT_EQ(played, expected) << c.Name << " " << c.InWorking << c.InData;
+        QDir::setCurrent(before);
+    }
+}
+
+TEST(SoundLookup, AMissingSoundIsToldOnceOnOneLineAndPlaysNothing)
+{
+    QTemporaryDir working, data;
+    ASSERT_TRUE(working.isValid() && data.isValid());
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(working.path());
+    QtHost host(data.path());
+    ::testing::internal::CaptureStderr();
+    for (const char* name : {"pourliq.wav", "poursol.wav", "pourliq.wav"}) {
+        host.PlaySound(name, SND_ASYNC | SND_LOOP);
+        EXPECT_EQ(host.Sound(), nullptr) << name;
+    }
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    QDir::setCurrent(before);
+    EXPECT_EQ(told.find('\n'), told.size() - 1) << told;
+    for (const QString& part : {QString("pourliq.wav"), QDir(working.path()).absolutePath(), data.path()})
+        EXPECT_NE(told.find(part.toStdString()), std::string::npos) << told;
 }
 
 TEST_F(HostServicesTest, MetricsLeadFromTheOuterFrameToTheClientArea)

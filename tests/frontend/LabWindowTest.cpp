@@ -69,6 +69,40 @@ TEST_F(LabWindowTest, WindowHasTheClientSizeAndTitleCentredOnTheScreen)
     EXPECT_EQ(form->FormClientHeight, 348);
 }
 
+// A netbook screen or a large scale factor: a window larger than the screen
+// starts at its top left, a side that fits stays centred.
+TEST(LargeWindow, OpensAtTheScreensTopLeftWhereItDoesNotFit)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        int Width, Height; // client size
+        bool Wider, Taller;
+    };
+    for (const Case c : {Case{area.width() + 300, area.height() + 200, true, true},
+                         Case{area.width() + 300, 100, true, false}, Case{100, area.height() + 200, false, true},
+                         Case{200, 100, false, false}}) {
+        QtHost host;
+        SetCurrentHost(&host);
+        TForm form(nullptr);
+        form.Position = poScreenCenter;
+        form.FormClientWidth = c.Width;
+        form.FormClientHeight = c.Height;
+        LabWindow* window = host.Show(form);
+        QCoreApplication::processEvents();
+        const QRect frame = window->frameGeometry();
+        ASSERT_EQ(window->size(), QSize(c.Width, c.Height));
+        if (c.Wider)
+            EXPECT_EQ(frame.left(), area.left()) << c.Width;
+        else
+            EXPECT_LE(std::abs(frame.center().x() - area.center().x()), 1) << c.Width;
+        if (c.Taller)
+            EXPECT_EQ(frame.top(), area.top()) << c.Height;
+        else
+            EXPECT_LE(std::abs(frame.center().y() - area.center().y()), 1) << c.Height;
+        SetCurrentHost(nullptr);
+    }
+}
+
 TEST_F(LabWindowTest, PanelAndBenchTakeTheirAlignedPlaces)
 {
     EXPECT_EQ(window->Bench()->geometry(), QRect(37, 0, 499, 348));
