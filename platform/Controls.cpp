@@ -17,6 +17,9 @@ TShiftState ButtonBit(TMouseButton b)
     return 0;
 }
 
+// The buttons whose press captures the mouse.
+constexpr TShiftState CaptureButtons = ssLeft | ssRight;
+
 TRect Offset(const TRect& r, int dx, int dy)
 {
     return TRect{r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
@@ -310,6 +313,7 @@ struct TScrollBox::DragState {
     TPoint Start{};
     TPoint Last{};
     int Threshold = DefaultDragThreshold;
+    TShiftState Button = 0; // the press that began it; its release belongs to the drag
 };
 
 // Registers a local control pointer of a running dispatch: it becomes null
@@ -474,11 +478,15 @@ void TScrollBox::InsertControl(TControl* c)
 
 void TScrollBox::RemoveControl(TControl* c)
 {
-    if (capture_ == c) capture_ = nullptr;
+    if (capture_ == c) {
+        capture_ = nullptr;
+        delivered_ = 0;
+    }
     if (drag_) {
         if (drag_->Source == c) {
+            const TShiftState button = drag_->Button;
             drag_.reset();
-            EndPress();
+            EndPress(button);
         } else if (drag_->Target == c) {
             drag_->Target = nullptr;
             drag_->Accepted = false;
@@ -580,6 +588,12 @@ TControl* TScrollBox::DragTarget() const
     return drag_ ? drag_->Target : nullptr;
 }
 
+TCursor TScrollBox::Cursor() const
+{
+    if (!drag_ || !drag_->Active) return crDefault;
+    return drag_->Target != nullptr && drag_->Accepted ? crDrag : crNoDrop;
+}
+
 void TScrollBox::StartDrag(TControl* source, bool immediate, int threshold)
 {
     if (source == nullptr || source->Parent() != this || drag_) return;
@@ -588,6 +602,7 @@ void TScrollBox::StartDrag(TControl* source, bool immediate, int threshold)
     drag_->Start = mouse_;
     drag_->Last = mouse_;
     drag_->Threshold = threshold < 0 ? DefaultDragThreshold : threshold;
+    drag_->Button = lastPress_;
     if (immediate) {
         drag_->Active = true;
         DragTo(mouse_.X, mouse_.Y);
@@ -624,8 +639,9 @@ void TScrollBox::FinishDrag(bool drop, int x, int y)
     TControl* source = drag_->Source;
     TControl* target = drag_->Target;
     const bool accepted = drag_->Accepted;
+    const TShiftState button = drag_->Button;
     drag_.reset();
-    EndPress();
+    EndPress(button);
     Watch watchSource(*this, source);
     Watch watchTarget(*this, target);
     if (drop && target != nullptr && accepted) {
@@ -643,20 +659,33 @@ void TScrollBox::FinishDrag(bool drop, int x, int y)
     source->EndDrag(nullptr, 0, 0);
 }
 
-// The rest of the press belongs to nobody.
-void TScrollBox::EndPress()
+// The rest of the press is ignored, but for the releases owed to the
+// capturing control: an item moved with the left button while another
+// button dragged must still see the left release that ends its move.
+void TScrollBox::EndPress(TShiftState dragButton)
 {
-    capture_ = nullptr;
-    swallow_ = buttons_ != 0;
+    delivered_ &= ~dragButton;
+    swallow_ = (buttons_ & CaptureButtons) != 0;
+    if (!swallow_) {
+        capture_ = nullptr;
+        delivered_ = 0;
+    }
 }
 
 void TScrollBox::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
     mouse_ = {x, y};
-    buttons_ |= ButtonBit(button);
+    const TShiftState bit = ButtonBit(button);
+    buttons_ |= bit;
     if (drag_ || swallow_) return;
-    if (capture_ == nullptr) capture_ = ControlAt(x, y);
-    if (TControl* c = capture_) c->MouseDown(button, shift, x - c->Left(), y - c->Top());
+    TControl* c = capture_ != nullptr ? capture_ : ControlAt(x, y);
+    if (c == nullptr) return;
+    if ((bit & CaptureButtons) != 0) {
+        capture_ = c;
+        delivered_ |= bit;
+    }
+    lastPress_ = bit;
+    c->MouseDown(button, shift, x - c->Left(), y - c->Top());
 }
 
 void TScrollBox::MouseMove(TShiftState shift, int x, int y)
@@ -679,27 +708,29 @@ void TScrollBox::MouseMove(TShiftState shift, int x, int y)
 
 void TScrollBox::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 {
+    const std::shared_ptr<bool> alive = alive_;
     mouse_ = {x, y};
-    buttons_ &= ~ButtonBit(button);
-    if (swallow_) {
-        swallow_ = buttons_ != 0;
-        return;
+    const TShiftState bit = ButtonBit(button);
+    buttons_ &= ~bit;
+    const bool pressEnded = drag_ || swallow_;
+    if (drag_) {
+        // Any release ends a drag; a pending one ends with no target.
+        if (drag_->Active && drag_->Last != TPoint{x, y}) {
+            DragTo(x, y);
+            if (!*alive) return;
+        }
+        if (drag_) FinishDrag(drag_->Active, x, y);
+        if (!*alive) return;
     }
     TControl* c = capture_ != nullptr ? capture_ : ControlAt(x, y);
-    if (buttons_ == 0) capture_ = nullptr;
-    if (drag_) {
-        if (!drag_->Active) {
-            FinishDrag(false, x, y);
-            return;
-        }
-        const std::shared_ptr<bool> alive = alive_;
-        if (drag_->Last != TPoint{x, y}) {
-            DragTo(x, y);
-            if (!*alive || !drag_) return;
-        }
-        FinishDrag(true, x, y);
-        return;
+    const bool owed = capture_ != nullptr && (delivered_ & bit) != 0;
+    delivered_ &= ~bit;
+    if ((buttons_ & CaptureButtons) == 0) {
+        capture_ = nullptr;
+        delivered_ = 0;
+        swallow_ = false;
     }
+    if (pressEnded && !owed) return;
     if (c != nullptr) c->MouseUp(button, shift, x - c->Left(), y - c->Top());
 }
 

@@ -24,6 +24,12 @@ constexpr TShiftState ssMiddle = 32;
 
 enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
 
+// The pointer's shapes the bench asks its host for.
+using TCursor = int;
+constexpr TCursor crDefault = 0;
+constexpr TCursor crDrag = -12;   // a drag over a control that accepts it
+constexpr TCursor crNoDrop = -13; // a drag anywhere else
+
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 using TBorderStyle = TFormBorderStyle;
@@ -230,11 +236,16 @@ public:
     void KeyEscape();
 
     TControl* ControlAt(int x, int y) const; // topmost visible child, or null
+    // The child that a left or right press made the receiver of the mouse
+    // until both are up; a middle press captures nothing.
     TControl* Capture() const { return capture_; }
     bool DragActive() const;   // threshold passed
     bool DragPending() const;  // BeginDrag called, threshold not yet passed
     TControl* DragSource() const;
     TControl* DragTarget() const; // the control under the cursor during a drag
+    // What the pointer shows over the bench now: crDrag or crNoDrop while a
+    // drag runs past its threshold, crDefault otherwise.
+    TCursor Cursor() const;
 
     // For TControl::BeginDrag.
     void StartDrag(TControl* source, bool immediate, int threshold);
@@ -261,7 +272,7 @@ private:
     void FinishDrag(bool drop, int x, int y);
     void Compose(const TRect& r);
     void Changed();
-    void EndPress();
+    void EndPress(TShiftState dragButton);
 
     TControlScrollBar horz_;
     TControlScrollBar vert_;
@@ -270,12 +281,16 @@ private:
     TRect stale_{}; // image pixels to compose again
     TControl* capture_ = nullptr;
     TShiftState buttons_ = 0;
+    TShiftState delivered_ = 0; // buttons whose press reached capture_: their releases are owed to it
+    TShiftState lastPress_ = 0;
     TPoint mouse_{};
     std::unique_ptr<DragState> drag_;
     std::vector<TControl**> watches_; // locals of running dispatches, cleared when their control goes
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     bool updating_ = false;
-    bool swallow_ = false; // a drag ended with buttons held: ignore the mouse until they are released
+    // A drag ended with buttons held: presses and moves are ignored until they
+    // are released, and only the releases owed to capture_ reach it.
+    bool swallow_ = false;
     bool horzVisible_ = false;
     bool vertVisible_ = false;
     int barSize_ = 16;

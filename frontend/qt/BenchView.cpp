@@ -44,6 +44,15 @@ QPoint ClientPoint(const QPointF& p)
     return {static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))};
 }
 
+Qt::CursorShape ShapeOf(TCursor cursor)
+{
+    switch (cursor) {
+    case crDrag: return Qt::DragCopyCursor;
+    case crNoDrop: return Qt::ForbiddenCursor;
+    default: return Qt::ArrowCursor;
+    }
+}
+
 // The bench's scroll step, as the platform's scroll bars move by default.
 constexpr int ScrollIncrement = 8;
 
@@ -184,6 +193,10 @@ void BenchView::ScheduleRefresh()
 void BenchView::Refresh()
 {
     refreshQueued_ = false;
+    // The pointer follows a drag: over a control that accepts it, elsewhere,
+    // and back to the arrow when it ends or its bench goes.
+    const Qt::CursorShape shape = ShapeOf(bench_ != nullptr ? bench_->Cursor() : crDefault);
+    if (canvas_->cursor().shape() != shape) canvas_->setCursor(shape);
     if (bench_ == nullptr) return;
     const TRect changed = bench_->Update();
     SyncLayout();

@@ -68,8 +68,9 @@ protected:
     }
     ~InputTest() override { delete bench; }
 
-    // Runs a script of "d x y" (right press), "D x y" (left press), "m x y",
-    // "u x y" (right release), "U x y" (left release), "esc".
+    // Runs a script of "d x y" (right press), "D x y" (left press), "p x y"
+    // (middle press), "m x y", "u x y" (right release), "U x y" (left
+    // release), "r x y" (middle release), "esc".
     void Play(const std::string& script)
     {
         std::istringstream in(script);
@@ -84,9 +85,11 @@ protected:
             in >> x >> y;
             if (op == "d") bench->MouseDown(mbRight, ssRight, x, y);
             if (op == "D") bench->MouseDown(mbLeft, ssLeft, x, y);
+            if (op == "p") bench->MouseDown(mbMiddle, ssMiddle, x, y);
             if (op == "m") bench->MouseMove(0, x, y);
             if (op == "u") bench->MouseUp(mbRight, 0, x, y);
             if (op == "U") bench->MouseUp(mbLeft, 0, x, y);
+            if (op == "r") bench->MouseUp(mbMiddle, 0, x, y);
         }
     }
 
@@ -168,6 +171,70 @@ TEST_F(InputTest, TheDraggedControlIsAskedTooAndMiceWorkAgainAfterADrag)
     EXPECT_EQ(log, (Log{"src down1 10,10", "src over src enter 10,16", "src over src leave 100,10",
                         "yes over src enter 10,10", "yes over src leave 10,10", "src end none 0,0", "src down0 20,20",
                         "src up0 20,20"}));
+}
+
+// A control pressed with the left button before another button dragged it
+// still hears the left release, whether it comes after the drag or ends it.
+TEST_F(InputTest, TheLeftReleaseAfterADragReachesTheControlItPressed)
+{
+    struct Case {
+        const char* Name;
+        std::string Script;
+        Log Expected;
+    };
+    const std::vector<Case> cases = {
+        {"the right release ends the drag first",
+         "D 20 20  d 20 20  m 40 40  m 20 20  u 20 20  U 20 20  m 30 30",
+         {"src down0 10,10", "src down1 10,10", "src end none 0,0", "src up0 10,10", "src move 20,20"}},
+        {"the left release ends the drag",
+         "D 20 20  d 20 20  m 110 20  U 110 20  u 110 20  m 111 21",
+         {"src down0 10,10", "src down1 10,10", "yes over src enter 10,10", "yes drop src 10,10",
+          "src end yes 10,10", "src up0 100,10", "yes move 11,11"}},
+        {"escape, then the left release", "D 20 20  d 20 20  m 40 20  esc  U 40 20  u 40 20",
+         {"src down0 10,10", "src down1 10,10", "src end none 0,0", "src up0 30,10"}},
+        {"a left press made during the drag is owed nothing",
+         "d 20 20  m 40 40  D 40 40  u 40 40  U 40 40",
+         {"src down1 10,10", "src end none 0,0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        log.clear();
+        Play(c.Script);
+        EXPECT_EQ(log, c.Expected);
+        EXPECT_EQ(bench->Capture(), nullptr);
+    }
+}
+
+TEST_F(InputTest, AMiddlePressCapturesNothing)
+{
+    Play("p 20 20");
+    EXPECT_EQ(bench->Capture(), nullptr);
+    Play("D 110 20  m 112 22  U 112 22  r 20 20");
+    EXPECT_EQ(log, (Log{"src down2 10,10", "yes down0 10,10", "yes move 12,12", "yes up0 12,12", "src up2 10,10"}));
+    // Under a left press's capture a middle press goes to the capturing control.
+    log.clear();
+    Play("D 20 20  p 110 20  r 110 20  U 110 20");
+    EXPECT_EQ(log, (Log{"src down0 10,10", "src down2 100,10", "src up2 100,10", "src up0 100,10"}));
+}
+
+TEST_F(InputTest, TheCursorShowsWhetherTheControlUnderADragAcceptsIt)
+{
+    struct Step {
+        const char* Script;
+        TCursor Expected;
+    };
+    const std::vector<Step> steps = {
+        {"m 20 20", crDefault},  {"d 20 20", crDefault},  {"m 22 20", crDefault}, // before the threshold
+        {"m 30 20", crNoDrop},   {"m 110 20", crDrag},    {"m 112 22", crDrag},
+        {"m 110 90", crNoDrop},  {"m 180 140", crNoDrop}, {"m 110 20", crDrag},
+        {"u 110 20", crDefault}, {"d 20 20", crDefault},  {"m 110 20", crDrag},
+        {"esc", crDefault},      {"u 110 20", crDefault},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.Script);
+        Play(step.Script);
+        EXPECT_EQ(bench->Cursor(), step.Expected);
+    }
 }
 
 TEST_F(InputTest, ThresholdIsFivePixelsInEitherDirection)
