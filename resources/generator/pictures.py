@@ -17,7 +17,7 @@ BOXES = [  # resource prefix, label (a "|" marks where a narrow label may break)
     ("NaClBox", "NaCl"),
     ("SugarBox", "Ζάχαρη"),
     ("IodineBox", "Ιώδιο"),
-    ("CuSO4Box", "CuSO_4|·2H_2O"),
+    ("CuSO4Box", "CuSO_4|·5H_2O"),
     ("ChalcBox", "Κιμωλία"),
 ]
 BOTTLES = [  # resource prefix, label, cap colour
