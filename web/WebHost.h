@@ -1,0 +1,76 @@
+// The browser host: the page around the laboratory. The page's script
+// (page.js) shows what this host tells it (the window's controls, the bench
+// image, the menu, message boxes, sound) and hands it the user's input.
+#pragma once
+
+#include "labsim/ItemNames.h"
+#include "platform/Forms.h"
+#include "platform/Host.h"
+#include "platform/Touch.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class WebHost : public Host {
+public:
+    WebHost();
+    ~WebHost() override;
+
+    void ShowMessage(const std::string& text) override;
+    void PlaySound(const char* name, unsigned flags) override;
+    int GetSystemMetrics(int index) override;
+    void Popup(TPopupMenu& menu, int x, int y) override;
+    void Run(TForm& mainForm) override;
+    void Invalidate() override;
+
+    // Input from the page, bench coordinates. kind: 0 down, 1 move, 2 up.
+    void Mouse(int kind, int button, unsigned shift, int x, int y);
+    // kind: 0 down, 1 move, 2 up, 3 cancel.
+    void Touch(int kind, int x, int y);
+    void KeyEscape();
+    void ClickControl(int id);
+    void ChooseMenuEntry(int index);
+    void Scroll(int x, int y);
+    // The window's outer frame in page coordinates and its client size.
+    void Geometry(int left, int top, int width, int height, int clientWidth, int clientHeight);
+
+    // The hint of the control under a bench point, as {"hint":..,"rect":[l,t,w,h]}, or "".
+    const std::string& HintAt(int x, int y);
+    // Every control on the bench and what the host was asked, as labsim prints its state.
+    const std::string& State();
+
+    // Paints the bench now if a frame is due (the page's animation frame).
+    void Frame();
+    // The timer service's time on the page's clock, in ms.
+    std::int64_t Now() const;
+
+private:
+    TScrollBox* Bench() const;
+    void AfterInput();
+    void ScheduleFrame();
+    void Arm();
+    void Tick();
+    void ArmTouch();
+    void TouchTick();
+    void ApplyGesture(const std::vector<TTouchAction>& actions);
+    void PlaceControls();
+    void SendBench(const TRect& changed);
+
+    TForm* form_ = nullptr;
+    TPopupMenu* menu_ = nullptr;
+    std::vector<TControl*> controls_; // windowed controls the page shows, by id
+    labsim::ItemNames names_;
+    TTouchGesture gesture_;
+    bool cue_ = false;
+    bool frameQueued_ = false;
+    bool repaintAll_ = true;
+    long clock_ = 0;      // the pending timeout of the timer service, 0 for none
+    long touchClock_ = 0; // the pending long-press timeout, 0 for none
+    double start_ = 0;
+    std::int64_t origin_ = 0;
+    std::string sound_;
+    std::vector<std::string> messages_;
+    std::vector<std::uint32_t> pixels_;
+    std::string result_;
+};

@@ -1,0 +1,82 @@
+// The laboratory in a web page: the browser host, the application object and
+// the lab window, and the entry points the page's script calls.
+#include "app/SolubilityForm.h"
+#include "platform/Forms.h"
+#include "web/WebHost.h"
+
+#include <emscripten.h>
+
+namespace {
+
+WebHost* host = nullptr;
+
+} // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void lab_mouse(int kind, int button, unsigned shift, int x, int y)
+{
+    host->Mouse(kind, button, shift, x, y);
+}
+
+EMSCRIPTEN_KEEPALIVE void lab_touch(int kind, int x, int y)
+{
+    host->Touch(kind, x, y);
+}
+
+EMSCRIPTEN_KEEPALIVE void lab_key_escape()
+{
+    host->KeyEscape();
+}
+
+EMSCRIPTEN_KEEPALIVE void lab_click(int id)
+{
+    host->ClickControl(id);
+}
+
+EMSCRIPTEN_KEEPALIVE void lab_menu_choose(int index)
+{
+    host->ChooseMenuEntry(index);
+}
+
+EMSCRIPTEN_KEEPALIVE void lab_scroll(int x, int y)
+{
+    host->Scroll(x, y);
+}
+
+EMSCRIPTEN_KEEPALIVE void lab_geometry(int left, int top, int width, int height, int clientWidth, int clientHeight)
+{
+    host->Geometry(left, top, width, height, clientWidth, clientHeight);
+}
+
+EMSCRIPTEN_KEEPALIVE void lab_repaint()
+{
+    host->Invalidate();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* lab_hint_at(int x, int y)
+{
+    return host->HintAt(x, y).c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* lab_state()
+{
+    return host->State().c_str();
+}
+
+} // extern "C"
+
+int main()
+{
+    // The page lives as long as its tab: nothing is torn down after Run.
+    host = new WebHost;
+    SetCurrentHost(host);
+    Application = new TApplication;
+
+    TSolubilityForm* SolubilityForm = nullptr;
+    Application->Initialize();
+    Application->Title = "Ορβεντίλα";
+    Application->CreateForm(SolubilityForm);
+    Application->Run();
+    return 0;
+}
