@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -17,6 +19,36 @@ bool HasDisplay()
         if (value != nullptr && *value != '\0') return true;
     }
     return false;
+}
+
+std::string DisplayName()
+{
+    std::string name;
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') {
+            name = std::string("\"") + value + "\"";
+            break;
+        }
+    }
+    if (name.empty()) name = "(none named)";
+    if (const char* platform = std::getenv("QT_QPA_PLATFORM"); platform != nullptr && *platform != '\0')
+        name += std::string(" with the Qt platform \"") + platform + "\"";
+    return name;
+}
+
+// While Qt connects to the display. A display it cannot open is a fatal
+// message and an abort inside Qt; the program says so in one line of its own
+// and fails instead. Other messages wait until the start has worked.
+std::vector<std::string> startMessages;
+
+void StartMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "orventila: cannot open the display %s\n", DisplayName().c_str());
+        std::_Exit(1); // Qt is half set up: nothing of it may run any more
+    }
+    startMessages.push_back(qFormatLogMessage(type, context, text).toStdString());
 }
 
 } // namespace
@@ -31,7 +63,11 @@ int main(int argc, char* argv[])
     }
     // Whole device pixels per bench pixel on a high-DPI screen.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
+    qInstallMessageHandler(StartMessage);
     QApplication qtApp(argc, argv);
+    qInstallMessageHandler(nullptr);
+    for (const std::string& message : startMessages) std::fprintf(stderr, "%s\n", message.c_str());
+    startMessages.clear();
     QtHost host;
     SetCurrentHost(&host);
     Application = new TApplication;

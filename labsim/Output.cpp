@@ -2,6 +2,8 @@
 
 #include "labsim/Json.h"
 
+#include <cerrno>
+
 namespace labsim {
 
 void Output::Line(const std::string& json)
@@ -12,7 +14,7 @@ void Output::Line(const std::string& json)
     if (buffer_.size() >= 1 << 16) Flush();
 }
 
-void Output::Error(const std::string& what, int line)
+void Output::Error(const std::string& what, LineNumber line)
 {
     hadError_ = true;
     Line(JsonObject().String("error", what).Number("line", line).Text());
@@ -20,9 +22,10 @@ void Output::Error(const std::string& what, int line)
 
 void Output::Flush()
 {
-    if (!buffer_.empty()) std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
+    errno = 0;
+    const bool written = std::fwrite(buffer_.data(), 1, buffer_.size(), file_) == buffer_.size();
+    if ((!written || std::fflush(file_) != 0) && writeError_ == 0) writeError_ = errno != 0 ? errno : EIO;
     buffer_.clear();
-    std::fflush(file_);
 }
 
 void LabHost::ShowMessage(const std::string& text)

@@ -4,10 +4,14 @@
 
 #include "platform/Host.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
 namespace labsim {
+
+// Script lines are counted in a type that no script can overflow.
+using LineNumber = std::int64_t;
 
 class Output {
 public:
@@ -17,9 +21,11 @@ public:
     Output& operator=(const Output&) = delete;
 
     void Line(const std::string& json);
-    void Error(const std::string& what, int line);
+    void Error(const std::string& what, LineNumber line);
     bool HadError() const { return hadError_; }
     void Flush();
+    // The errno of the first write that failed, 0 while all went out.
+    int WriteError() const { return writeError_; }
 
     // Nothing is written while muted (the teardown after the script).
     bool Muted = false;
@@ -28,6 +34,7 @@ private:
     std::FILE* file_;
     std::string buffer_;
     bool hadError_ = false;
+    int writeError_ = 0;
 };
 
 // A headless host: records like HeadlessHost (fixed system metrics

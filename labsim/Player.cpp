@@ -165,7 +165,7 @@ Player::~Player()
     SetCurrentHost(nullptr);
 }
 
-void Player::Execute(std::string_view line, int number)
+void Player::Execute(std::string_view line, LineNumber number)
 {
     line = Trim(line);
     if (line.empty() || line.front() == '#') return;
@@ -532,6 +532,8 @@ void Player::Snapshot(const Args& args)
 {
     if (args.Words.size() < 2) throw ScriptError(std::string("expected: ") + current_->Usage);
     const std::string path(args.Rest);
+    // The system would cut the name at the NUL and write somewhere else.
+    if (path.find('\0') != std::string::npos) throw ScriptError("the file name holds a NUL byte");
     TScrollBox& bench = Bench();
     bench.Update();
     const TBitmap& image = bench.Image();

@@ -24,7 +24,7 @@ public:
     Player& operator=(const Player&) = delete;
 
     // One line of a script; number counts lines from 1, blank ones included.
-    void Execute(std::string_view line, int number);
+    void Execute(std::string_view line, LineNumber number);
 
     // Limits that keep every script finite and every picture of sane size.
     static constexpr std::int64_t Reach = 1'000'000;      // coordinates, offsets, scroll positions

@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -12,16 +14,26 @@ int main(int argc, char** argv)
 {
     std::ios::sync_with_stdio(false);
     labsim::Output out(stdout);
+    const auto finish = [&out](int code) {
+        out.Flush();
+        if (out.WriteError() != 0) {
+            std::fprintf(stderr, "labsim: cannot write the output: %s\n", std::strerror(out.WriteError()));
+            return 2;
+        }
+        return code;
+    };
     if (argc > 2) {
         out.Error("usage: labsim [SCRIPT]", 0);
-        return 1;
+        return finish(1);
     }
     std::ifstream file;
     if (argc == 2) {
-        file.open(argv[1], std::ios::binary);
-        if (!file) {
+        // A folder opens like a file and reads as nothing at all.
+        std::error_code error;
+        if (!std::filesystem::is_directory(argv[1], error)) file.open(argv[1], std::ios::binary);
+        if (!file.is_open()) {
             out.Error("cannot read the script " + std::string(argv[1]), 0);
-            return 1;
+            return finish(1);
         }
     }
     std::istream& in = argc == 2 ? static_cast<std::istream&>(file) : std::cin;
@@ -30,11 +42,10 @@ int main(int argc, char** argv)
     {
         labsim::Player player(out);
         std::string line;
-        for (int number = 1; std::getline(in, line); ++number) {
+        for (labsim::LineNumber number = 1; std::getline(in, line); ++number) {
             player.Execute(line, number);
             if (interactive) out.Flush();
         }
     }
-    out.Flush();
-    return out.HadError() ? 1 : 0;
+    return finish(out.HadError() ? 1 : 0);
 }
