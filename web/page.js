@@ -55,7 +55,8 @@ Module.page = (function () {
     document.body.appendChild(probe);
     const size = probe.offsetWidth - probe.clientWidth;
     probe.remove();
-    return size;
+    // Overlay scroll bars take no room; ours keep a strip a finger can swipe.
+    return size || 16;
   }
   const scrollBarSize = measureScrollBar();
 
@@ -264,9 +265,10 @@ Module.page = (function () {
   }
 
   function hover(e, x, y) {
-    if (tipRect) {
-      const [l, t, w, h] = tipRect;
-      if (x >= l && x < l + w && y >= t && y < t + h) return;
+    // (No destructuring here: this Emscripten's optimiser drops it.)
+    const r = tipRect;
+    if (r) {
+      if (x >= r[0] && x < r[0] + r[2] && y >= r[1] && y < r[1] + r[3]) return;
       hideTip();
     }
     clearTimeout(hoverTimer);

@@ -25,28 +25,44 @@ function serve() {
   });
 }
 
-// A browser, a server and a fresh tab on the page, with its console kept.
-async function open(t, { scale = 1, touch = false } = {}) {
+// The page's server and a headless Chromium, for one test file.
+async function start() {
   const server = await serve();
   const browser = await puppeteer.launch({
     executablePath: Chromium,
     headless: true,
+    // Real scroll bars, as a pupil's browser shows them.
+    ignoreDefaultArgs: ['--hide-scrollbars'],
     args: ['--no-sandbox', '--disable-gpu', '--font-render-hinting=none'],
   });
-  t.after(async () => {
-    await browser.close();
-    server.stop();
-  });
-  const page = await browser.newPage();
-  await page.setViewport({ width: 800, height: 600, deviceScaleFactor: scale, hasTouch: touch });
-  const errors = [];
-  page.on('console', (m) => { if (m.type() === 'error' || m.type() === 'warn') errors.push(m.text()); });
-  page.on('pageerror', (e) => errors.push(String(e)));
-  page.on('requestfailed', (r) => errors.push(`failed: ${r.url()}`));
-  page.on('response', (r) => { if (r.status() >= 400) errors.push(`${r.status()}: ${r.url()}`); });
-  await page.goto(server.url, { waitUntil: 'load' });
-  await page.waitForFunction(() => window.orventila && window.orventila.firstFrame() !== null);
-  return { page, errors, url: server.url };
+  return {
+    url: server.url,
+    async close() {
+      await browser.close();
+      server.stop();
+    },
+    // A fresh tab on the page, its console kept; resolves once the bench
+    // shows. The test t fails if the page logged an error or a warning.
+    async open(t, { scale = 1, touch = false, width = 800, height = 600 } = {}) {
+      const page = await browser.newPage();
+      await page.setViewport({ width, height, deviceScaleFactor: scale, hasTouch: touch });
+      const errors = [];
+      page.on('console', (m) => {
+        // The tests' own pixel reads draw Chromium's advice on readbacks; the page never reads back.
+        if ((m.type() === 'error' || m.type() === 'warn') && !m.text().includes('willReadFrequently')) errors.push(m.text());
+      });
+      page.on('pageerror', (e) => errors.push(String(e)));
+      page.on('requestfailed', (r) => errors.push(`failed: ${r.url()}`));
+      page.on('response', (r) => { if (r.status() >= 400) errors.push(`${r.status()}: ${r.url()}`); });
+      t.after(() => {
+        if (errors.length > 0) throw new Error('the page logged: ' + errors.join('\n'));
+      });
+      const started = Date.now();
+      await page.goto(server.url, { waitUntil: 'load' });
+      await page.waitForFunction(() => window.orventila && window.orventila.firstFrame() !== null);
+      return { page, errors, loaded: Date.now() - started };
+    },
+  };
 }
 
 const state = (page) => page.evaluate(() => window.orventila.state());
@@ -129,4 +145,77 @@ async function until(page, test, ms = 10000) {
   }
 }
 
-module.exports = { open, state, benchBox, pagePoint, item, centre, benchPixels, choose, drag, until, PageDir };
+// Runs labsim on a script; resolves to the bench it pictured last, in the
+// form of benchPixels, and what it printed.
+function labsim(lines) {
+  const fs = require('node:fs');
+  const os = require('node:os');
+  const { execFileSync } = require('node:child_process');
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'orventila-web-'));
+  const picture = path.join(dir, 'bench.png');
+  const script = path.join(dir, 'script.lab');
+  fs.writeFileSync(script, [...lines, `snapshot ${picture}`].join('\n') + '\n');
+  const out = execFileSync(process.env.LABSIM || 'labsim', [script], { encoding: 'utf8' });
+  const bench = readPng(fs.readFileSync(picture));
+  fs.rmSync(dir, { recursive: true });
+  return { bench, out: out.trim().split('\n').map((l) => JSON.parse(l)) };
+}
+
+// labsim's pictures: 8-bit RGB, every row unfiltered.
+function readPng(bytes) {
+  const zlib = require('node:zlib');
+  let at = 8;
+  let width = 0;
+  let height = 0;
+  const data = [];
+  while (at < bytes.length) {
+    const length = bytes.readUInt32BE(at);
+    const type = bytes.toString('latin1', at + 4, at + 8);
+    const body = bytes.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      if (body[8] !== 8 || body[9] !== 2) throw new Error('not an 8-bit RGB picture');
+    }
+    if (type === 'IDAT') data.push(body);
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const pixels = new Array(width * height);
+  for (let y = 0; y < height; ++y) {
+    const row = y * (width * 3 + 1);
+    if (raw[row] !== 0) throw new Error('a filtered row');
+    for (let x = 0; x < width; ++x) {
+      const i = row + 1 + x * 3;
+      pixels[y * width + x] = (raw[i] << 16) | (raw[i + 1] << 8) | raw[i + 2];
+    }
+  }
+  return { width, height, pixels };
+}
+
+// The pixels of a rectangle of a bench picture, row by row.
+function region(bench, x, y, width, height) {
+  const out = [];
+  for (let row = y; row < y + height; ++row) out.push(bench.pixels.slice(row * bench.width + x, row * bench.width + x + width));
+  return out;
+}
+
+// Where two bench pictures differ, at most a few places, for a readable failure.
+function differences(a, b) {
+  if (a.width !== b.width || a.height !== b.height) return [`sizes ${a.width}x${a.height} and ${b.width}x${b.height}`];
+  const out = [];
+  for (let i = 0; i < a.pixels.length && out.length < 5; ++i) {
+    if (a.pixels[i] !== b.pixels[i]) {
+      out.push(`(${i % a.width}, ${Math.floor(i / a.width)}): ${a.pixels[i].toString(16)} and ${b.pixels[i].toString(16)}`);
+    }
+  }
+  return out;
+}
+
+// A left click at a bench point.
+async function click(page, x, y) {
+  const at = await pagePoint(page, x, y);
+  await page.mouse.click(at.x, at.y);
+}
+
+module.exports = { labsim, region, differences, click, start, state, benchBox, pagePoint, item, centre, benchPixels, choose, drag, until, PageDir };
