@@ -1,0 +1,73 @@
+// A finger on the bench: a tap clicks, a finger that moves at once carries
+// an item with the left button, and a long press (with its cue) followed by
+// a move drags with the right button, so a pupil can pour with a finger.
+'use strict';
+
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const lab = require('./lab.js');
+
+let env;
+before(async () => { env = await lab.start(); });
+after(async () => { await env.close(); });
+
+// A finger down at one bench point, in small steps to another, and up.
+async function swipe(page, from, to, { hold = 0 } = {}) {
+  const a = await lab.pagePoint(page, from.x, from.y);
+  const b = await lab.pagePoint(page, to.x, to.y);
+  await page.touchscreen.touchStart(a.x, a.y);
+  if (hold > 0) await new Promise((r) => setTimeout(r, hold));
+  const cue = await page.$eval('#cue', (c) => !c.hidden);
+  for (let i = 1; i <= 20; ++i) {
+    await page.touchscreen.touchMove(a.x + ((b.x - a.x) * i) / 20, a.y + ((b.y - a.y) * i) / 20);
+  }
+  await page.touchscreen.touchEnd();
+  return cue;
+}
+
+test('a finger that moves at once moves the item; a tap on the materials button opens the menu', async (t) => {
+  const { page } = await env.open(t, { touch: true });
+  await page.tap('button[aria-label="Υλικά εργαστηρίου"]');
+  await page.waitForSelector('#menu:not([hidden])');
+  const [water] = await page.$$('#menu [role=menuitem] ::-p-text(Νερό)');
+  await water.tap();
+  const cue = await swipe(page, { x: 43, y: 72 }, { x: 143, y: 122 });
+  assert.equal(cue, false);
+  const bottle = lab.item(await lab.state(page), '#1');
+  assert.deepEqual([bottle.Left, bottle.Top, bottle.HomeLeft, bottle.HomeTop, bottle.Moving], [101, 51, 0, 0, false]);
+});
+
+test('a long press, shown by its cue, then a move pours; a tap on the tube stops it', async (t) => {
+  const { page } = await env.open(t, { touch: true });
+  await lab.choose(page, 'Δοκιμαστικός σωλήνας');
+  await lab.choose(page, 'Νερό');
+  await swipe(page, { x: 43, y: 72 }, { x: 293, y: 92 });
+  await swipe(page, { x: 13, y: 69 }, { x: 113, y: 219 });
+  const cue = await swipe(page, { x: 293, y: 92 }, { x: 113, y: 219 }, { hold: 800 });
+  assert.equal(cue, true);
+  assert.equal(await page.$eval('#cue', (c) => c.hidden), true);
+  let s = await lab.until(page, (st) => lab.item(st, '#1').Partner === '#2' && st.sound === 'pourliq.wav');
+  await page.waitForFunction(() => window.orventila.sound() === 'pourliq.wav');
+  await lab.until(page, (st) => lab.item(st, '#1').Amount >= 1);
+  const foot = await lab.pagePoint(page, 113, 276);
+  await page.touchscreen.tap(foot.x, foot.y);
+  s = await lab.state(page);
+  assert.deepEqual([lab.item(s, '#1').Partner, s.sound, lab.item(s, '#2').Left, lab.item(s, '#2').Top], [null, null, 251, 21]);
+});
+
+test('a long press lifted without moving drags nothing; no context menu shows', async (t) => {
+  const { page } = await env.open(t, { touch: true });
+  await lab.choose(page, 'Ιώδιο');
+  const menus = page.evaluate(() => new Promise((resolve) => {
+    let shown = 0;
+    window.addEventListener('contextmenu', (e) => { if (!e.defaultPrevented) ++shown; });
+    setTimeout(() => resolve(shown), 1500);
+  }));
+  const at = await lab.pagePoint(page, 39, 30);
+  await page.touchscreen.touchStart(at.x, at.y);
+  await new Promise((r) => setTimeout(r, 800));
+  await page.touchscreen.touchEnd();
+  assert.equal(await menus, 0);
+  const box = lab.item(await lab.state(page), '#1');
+  assert.deepEqual([box.Left, box.Top, box.Partner, box.HomeLeft, box.HomeTop], [1, 1, null, 1, 1]);
+});
