@@ -3,6 +3,7 @@
 #include "containers/Bottles.h"
 #include "containers/Boxes.h"
 #include "tests/items/BenchFixture.h"
+#include "tests/items/FieldNames.h"
 #include "tests/items/TestItem.h"
 
 #include <gtest/gtest.h>
@@ -195,19 +196,9 @@ TEST_F(WasteBoxTest, WithoutItsPictureTheBinIsARectangleThatStillTakesItems)
 
 TEST_F(WasteBoxTest, TheBinListsItsMoveFields)
 {
-    class Names : public TFieldVisitor {
-    public:
-        std::vector<std::string> List;
-        void Field(const char* name, bool) override { List.emplace_back(name); }
-        void Field(const char* name, int) override { List.emplace_back(name); }
-        void Field(const char* name, Extended) override { List.emplace_back(name); }
-        void Colour(const char* name, TColor) override { List.emplace_back(name); }
-        void Field(const char* name, const std::string&) override { List.emplace_back(name); }
-        void Field(const char* name, const TMatterial&) override { List.emplace_back(name); }
-        void Link(const char* name, const TControl*) override { List.emplace_back(name); }
-    } names;
+    FieldNames names;
     PutBin()->InspectFields(names);
-    EXPECT_EQ(names.List, (std::vector<std::string>{"GrabX", "GrabY", "Moving"}));
+    EXPECT_EQ(names.Names, (std::vector<std::string>{"GrabX", "GrabY", "Moving"}));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "containers/Boxes.h"
 
 #include "tests/items/BenchFixture.h"
+#include "tests/items/FieldNames.h"
 
 #include <gtest/gtest.h>
 
@@ -127,18 +128,6 @@ private:
         source->SetTop(Top() - source->Height() - 1);
         source->Partner = this;
     }
-};
-
-class FieldNames : public TFieldVisitor {
-public:
-    std::vector<std::string> Names;
-    void Field(const char* name, bool) override { Names.emplace_back(name); }
-    void Field(const char* name, int) override { Names.emplace_back(name); }
-    void Field(const char* name, Extended) override { Names.emplace_back(name); }
-    void Colour(const char* name, TColor) override { Names.emplace_back(name); }
-    void Field(const char* name, const std::string&) override { Names.emplace_back(name); }
-    void Field(const char* name, const TMatterial&) override { Names.emplace_back(name); }
-    void Link(const char* name, const TControl*) override { Names.emplace_back(name); }
 };
 
 TEST_F(ContainerTest, ANewContainerIsFullUprightAndShowsItsHint)

@@ -7,6 +7,7 @@
 #include "tools/Cylinder.h"
 
 #include "tests/items/BenchFixture.h"
+#include "tests/items/FieldNames.h"
 
 #include <ostream>
 #include <sstream>
@@ -77,15 +78,3 @@ inline std::string Differences(const TBitmap& actual, const TBitmap& expected)
     return out.str();
 }
 
-// The names an item lists for inspection, in order.
-class FieldNames : public TFieldVisitor {
-public:
-    std::vector<std::string> Names;
-    void Field(const char* name, bool) override { Names.emplace_back(name); }
-    void Field(const char* name, int) override { Names.emplace_back(name); }
-    void Field(const char* name, Extended) override { Names.emplace_back(name); }
-    void Colour(const char* name, TColor) override { Names.emplace_back(name); }
-    void Field(const char* name, const std::string&) override { Names.emplace_back(name); }
-    void Field(const char* name, const TMatterial&) override { Names.emplace_back(name); }
-    void Link(const char* name, const TControl*) override { Names.emplace_back(name); }
-};
