@@ -196,7 +196,7 @@ void FillMaterial(T* item, int code)
 
 } // namespace
 
-// Tube, cylinder and rod arrive with their own classes.
+// The items with classes of their own; the strip, pen and marker have no menu entry.
 void TSolubilityForm::CMTubeClick(TObject*) { CreateItem<TTube>(); }
 void TSolubilityForm::CMCylinder10mlClick(TObject*) { CreateItem<TCylinder10ml>(); }
 void TSolubilityForm::CMRodClick(TObject*) { CreateItem<TRod>(); }
