@@ -1,6 +1,7 @@
 #include "tools/Cylinder.h"
 
 #include "containers/Bottles.h"
+#include "items/Transfer.h"
 #include "tools/CylinderTables.h"
 
 namespace {
@@ -63,26 +64,15 @@ void TCylinder10ml::FillTick(TObject*)
 
 void TCylinder10ml::FillStep(TLabVessel& source, Extended step)
 {
-    const Extended A = Amount;
-    const Extended S = source.Amount;
-    const bool fits = A + step <= Capacity;
-    const bool suffices = S - step >= 0;
-    if (fits && suffices) {
-        source.SetAmount(S - step);
-        SetAmount(A + step);
-        return;
-    }
-    if (fits) {
-        SetAmount(A + S);
-        source.SetAmount(0);
-    } else if (suffices) {
-        source.SetAmount(S - (Capacity - A));
-        SetAmount(Capacity);
+    const TTransfer t = TransferStep(Amount, source.Amount, step, Capacity);
+    if (t.SourceFirst) {
+        source.SetAmount(t.Source);
+        SetAmount(t.Receiver);
     } else {
-        source.SetAmount(0);
-        SetAmount(Capacity);
+        SetAmount(t.Receiver);
+        source.SetAmount(t.Source);
     }
-    EndFill();
+    if (t.Ends) EndFill();
 }
 
 void TCylinder10ml::EndFill()
