@@ -7,8 +7,9 @@ packages=("$@")
 [ $# -gt 0 ] || packages=(
   cmake g++ make pkg-config libgtest-dev libgmock-dev
   qt6-base-dev qt6-multimedia-dev libgl-dev libegl-dev
-  libqt6multimedia6
+  libqt6multimedia6 libbenchmark-dev
   fonts-dejavu-core
+  appstream desktop-file-utils
 )
 missing=()
 for p in "${packages[@]}"; do
