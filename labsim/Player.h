@@ -2,6 +2,7 @@
 // virtual clock, printing what happens as JSON lines.
 #pragma once
 
+#include "app/SolubilityForm.h"
 #include "labsim/ItemNames.h"
 #include "labsim/Output.h"
 #include "platform/Controls.h"
@@ -11,8 +12,6 @@
 #include <memory>
 #include <string_view>
 #include <vector>
-
-class TSolubilityForm;
 
 namespace labsim {
 
@@ -25,6 +24,13 @@ public:
 
     // One line of a script; number counts lines from 1, blank ones included.
     void Execute(std::string_view line, LineNumber number);
+
+    // What a test may look at between lines: the bench (null before the
+    // start), the names, what the host heard, the mouse buttons held.
+    TScrollBox* CurrentBench() const { return form_ != nullptr ? form_->ScrollBox : nullptr; }
+    const ItemNames& Names() const { return *names_; }
+    const LabHost& Host() const { return host_; }
+    TShiftState HeldButtons() const { return held_; }
 
     // Limits that keep every script finite and every picture of sane size.
     static constexpr std::int64_t Reach = 1'000'000;      // coordinates, offsets, scroll positions
