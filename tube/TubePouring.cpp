@@ -2,6 +2,7 @@
 // timed pour; the mouse; creation and the reset message.
 #include "tube/Tube.h"
 
+#include "items/Transfer.h"
 #include "tools/Cylinder.h"
 #include "tools/Paper.h"
 #include "tools/Rod.h"
@@ -195,9 +196,7 @@ void TTube::PourTick(TObject*)
 void TTube::PourStep(TLabVessel& Source)
 {
     const TPourSource source = *PourSourceOf(&Source);
-    const Extended d = source.Step;
-    const Extended A = Amount;
-    const Extended S = Source.Amount;
+    const TTransfer step = TransferStep(Amount, Source.Amount, source.Step, Capacity);
     const auto receive = [&](Extended q) {
         if (source.PoursSolid()) {
             SetSolid(Solid + q);
@@ -206,29 +205,15 @@ void TTube::PourStep(TLabVessel& Source)
             SetLiquid(Liquid + q);
         }
     };
-    if (A + d <= Capacity) {
-        if (S - d >= 0) {
-            Source.SetAmount(S - d);
-            SetAmount(A + d);
-            receive(d);
-            return;
-        }
-        // The source runs empty.
-        SetAmount(A + S);
-        receive(S);
-        Source.SetAmount(0);
-    } else if (S - d >= 0) {
-        // The tube fills up.
-        Source.SetAmount(S - (Capacity - A));
-        receive(Capacity - A);
-        SetAmount(Capacity);
-    } else {
-        // Both at once: the tube counts as full.
-        receive(S);
-        Source.SetAmount(0);
-        SetAmount(Capacity);
-    }
-    EndPour(Source);
+    // The tube redraws in SetAmount: before what it took in counts, except
+    // on the step that fills it.
+    const bool fills = step.Ends && step.Receiver == Capacity;
+    if (step.SourceFirst) Source.SetAmount(step.Source);
+    if (fills) receive(step.Moved);
+    SetAmount(step.Receiver);
+    if (!fills) receive(step.Moved);
+    if (!step.SourceFirst) Source.SetAmount(step.Source);
+    if (step.Ends) EndPour(Source);
 }
 
 void TTube::EndPour(TLabVessel& Source)
