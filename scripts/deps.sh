@@ -10,7 +10,13 @@ packages=("$@")
   libqt6multimedia6 libbenchmark-dev
   fonts-dejavu-core
   appstream desktop-file-utils
+  emscripten chromium
 )
+# The web tests run on Node.js with npm, which a machine may have from elsewhere.
+if [ $# -eq 0 ]; then
+  command -v node >/dev/null || packages+=(nodejs)
+  command -v npm >/dev/null || packages+=(npm)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
