@@ -9,9 +9,8 @@
 #include "app/WasteBox.h"
 #include "containers/Bottles.h"
 #include "containers/Boxes.h"
-#include "labsim/Player.h"
+#include "InProcess.h"
 #include "platform/Resources.h"
-#include "platform/Timers.h"
 #include "tools/Cylinder.h"
 #include "tools/Paper.h"
 #include "tools/Rod.h"
@@ -84,38 +83,9 @@ const char* const Interactions[] = {
     "strip takes marker",    "tube dissolves",
 };
 
-// The process-wide state a script changes: hidden pictures, a timer limit.
-void ResetWorld()
-{
-    TResourceRegistry::Instance().UnhideAll();
-    TTimerService::Instance().Reset();
-}
-
-// One laboratory, fresh, playing lines and checking itself after each.
-class Lab {
+// A laboratory that checks itself after each line.
+class Lab : public InProcessLab {
 public:
-    Lab() : out_(sink_.File), player_((ResetWorld(), out_)) {}
-    ~Lab()
-    {
-        player_.reset();
-        ResetWorld();
-    }
-    Lab(const Lab&) = delete;
-    Lab& operator=(const Lab&) = delete;
-
-    void Run(const std::string& line)
-    {
-        std::istringstream words(line);
-        std::string command;
-        std::string argument;
-        words >> command >> argument;
-        if (command == "hide-resource") hidden_.insert(argument);
-        if (command == "timer-limit") timerLimit_ = true;
-        player_->Execute(line, ++number_);
-    }
-
-    const labsim::Player& Player() const { return *player_; }
-
     // The first invariant that does not hold, or nothing. Adds the
     // interactions running now to reached.
     std::optional<std::string> Check(std::set<std::string>& reached);
@@ -123,30 +93,21 @@ public:
 private:
     std::string Name(const TControl* c) const
     {
-        const auto name = player_->Names().NameOf(c);
+        const auto name = Player().Names().NameOf(c);
         return (name ? *name : std::string("an unnamed item")) + " (" + c->ClassName() + ")";
     }
     std::optional<std::string> CheckMessages();
 
-    struct Sink {
-        std::FILE* File = std::fopen("/dev/null", "w");
-        ~Sink() { std::fclose(File); }
-    } sink_;
-    labsim::Output out_;
-    std::optional<labsim::Player> player_;
-    labsim::LineNumber number_ = 0;
-    std::set<std::string> hidden_;
-    bool timerLimit_ = false;
     std::size_t messagesSeen_ = 0;
 };
 
 std::optional<std::string> Lab::Check(std::set<std::string>& reached)
 {
-    const TScrollBox* bench = player_->CurrentBench();
+    const TScrollBox* bench = Player().CurrentBench();
     if (bench == nullptr) return std::nullopt; // not started yet
     const std::vector<TControl*>& list = bench->ControlList();
     const auto onBench = [&](const TControl* c) { return std::find(list.begin(), list.end(), c) != list.end(); };
-    const bool leftHeld = (player_->HeldButtons() & ssLeft) != 0;
+    const bool leftHeld = (Player().HeldButtons() & ssLeft) != 0;
     int bins = 0;
     bool pouring = false;
     for (const TControl* c : list) {
@@ -195,21 +156,21 @@ std::optional<std::string> Lab::Check(std::set<std::string>& reached)
                    std::to_string(static_cast<int>(most));
     }
     if (bins != 1) return "the bench holds " + std::to_string(bins) + " waste bins";
-    const std::string& sound = player_->Host().CurrentSound;
+    const std::string& sound = Player().Host().CurrentSound;
     // A pour set up without a timer leaves its sound running by design.
-    if (!sound.empty() && !pouring && !timerLimit_) return "the sound " + sound + " plays while nothing pours or fills";
+    if (!sound.empty() && !pouring && !TimerLimit) return "the sound " + sound + " plays while nothing pours or fills";
     return CheckMessages();
 }
 
 std::optional<std::string> Lab::CheckMessages()
 {
-    const std::vector<std::string>& messages = player_->Host().Messages;
+    const std::vector<std::string>& messages = Player().Host().Messages;
     for (; messagesSeen_ < messages.size(); ++messagesSeen_) {
         const std::string& text = messages[messagesSeen_];
-        if (text == "No more Timers" && timerLimit_) continue;
+        if (text == "No more Timers" && TimerLimit) continue;
         const auto explained = std::find_if(std::begin(PictureMessages), std::end(PictureMessages), [&](const auto& m) {
             return text == m.Text && std::any_of(m.Pictures.begin(), m.Pictures.end(),
-                                                 [&](const std::string& p) { return hidden_.contains(p); });
+                                                 [&](const std::string& p) { return Hidden.contains(p); });
         });
         if (explained == std::end(PictureMessages)) return "a message box nothing explains: \"" + text + "\"";
     }
