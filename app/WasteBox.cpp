@@ -54,8 +54,8 @@ void TWastesBox::BinDragOver(TObject* Source, TDragState State, bool& Accept)
     const auto* item = dynamic_cast<const TLabItem*>(Source);
     Accept = item != nullptr && item->Partner == nullptr;
     if (!Accept) return;
-    ShowLid(true);
-    if (State == dsDragLeave) ShowLid(false);
+    // Open on entering and moving; opened and closed again on leaving.
+    ShowLid(State != dsDragLeave);
 }
 
 void TWastesBox::BinDragDrop()
@@ -63,9 +63,18 @@ void TWastesBox::BinDragDrop()
     ShowLid(false);
 }
 
+void TWastesBox::PaintPicture()
+{
+    TLabControl::PaintPicture();
+    lid_ = TLid::Painted;
+}
+
 void TWastesBox::ShowLid(bool open)
 {
     if (!Picture) return;
+    const TLid wanted = open ? TLid::Open : TLid::Closed;
+    if (lid_ == wanted) return;
+    lid_ = wanted;
     const int half = Picture->Width() / 2;
     const TRect frame = open ? Rect(half, 0, Picture->Width(), Picture->Height()) : Rect(0, 0, half, Picture->Height());
     Canvas()->CopyRect(Rect(0, 0, Width(), Height()), *Picture->Canvas(), frame);

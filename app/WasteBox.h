@@ -20,6 +20,13 @@ private:
     void BinDragOver(TObject* Source, TDragState State, bool& Accept);
     void BinDragDrop();
     // Copies one half of Picture (left closed, right open) onto the whole
-    // control, opaquely; a repaint shows the closed bin again.
+    // control, opaquely, unless that half is what it shows already; a
+    // repaint shows the closed bin again.
     void ShowLid(bool open);
+    void PaintPicture() override;
+
+    // What the surface shows: the painted picture (transparent), or one of
+    // the halves copied opaquely.
+    enum class TLid { Painted, Closed, Open };
+    TLid lid_ = TLid::Painted;
 };

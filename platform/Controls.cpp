@@ -55,7 +55,10 @@ void TControl::SetBounds(int left, int top, int width, int height)
     width_ = width;
     height_ = height;
     BoundsChanged(resized);
-    if (parent_ != nullptr) parent_->ChildChanged(this, old);
+    if (parent_ != nullptr) {
+        parent_->SyncShown(this);
+        parent_->ChildChanged(this, old);
+    }
 }
 
 void TControl::SetVisible(bool v)
@@ -63,7 +66,10 @@ void TControl::SetVisible(bool v)
     if (v == visible_) return;
     visible_ = v;
     VisibilityChanged();
-    if (parent_ != nullptr) parent_->ChildChanged(this, BoundsRect());
+    if (parent_ != nullptr) {
+        parent_->SyncShown(this);
+        parent_->ChildChanged(this, BoundsRect());
+    }
 }
 
 void TControl::BringToFront()
@@ -126,11 +132,6 @@ void TControl::Click()
     if (const TNotifyEvent handler = OnClick) handler(this);
 }
 
-TScrollBox* TControl::Bench() const
-{
-    return dynamic_cast<TScrollBox*>(parent_);
-}
-
 void TControl::BoundsChanged(bool /*resized*/) {}
 
 void TControl::VisibilityChanged() {}
@@ -142,23 +143,34 @@ TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
 TWinControl::~TWinControl()
 {
     // Owned children are destroyed later by the component; none may call back here.
-    for (TControl* c : controls_) c->parent_ = nullptr;
+    for (TControl* c : controls_) {
+        c->parent_ = nullptr;
+        c->bench_ = nullptr;
+        c->counted_ = false;
+    }
     controls_.clear();
+    shown_.clear();
 }
 
 void TWinControl::InsertControl(TControl* c)
 {
+    c->index_ = static_cast<int>(controls_.size());
     controls_.push_back(c);
+    shown_.emplace_back();
     c->parent_ = this;
+    SyncShown(c);
     ChildChanged(c, TRect{});
 }
 
 void TWinControl::RemoveControl(TControl* c)
 {
-    const auto it = std::find(controls_.begin(), controls_.end(), c);
-    if (it == controls_.end()) return;
-    controls_.erase(it);
+    if (c->parent_ != this) return;
+    const auto at = static_cast<std::size_t>(c->index_);
+    controls_.erase(controls_.begin() + static_cast<std::ptrdiff_t>(at));
+    shown_.erase(shown_.begin() + static_cast<std::ptrdiff_t>(at));
+    Renumber(at, controls_.size());
     c->parent_ = nullptr;
+    c->bench_ = nullptr;
     ChildChanged(c, c->BoundsRect());
 }
 
@@ -166,14 +178,31 @@ void TWinControl::ChildChanged(TControl* /*c*/, const TRect& /*oldBounds*/) {}
 
 void TWinControl::Restack(TControl* c, bool toFront)
 {
-    const auto it = std::find(controls_.begin(), controls_.end(), c);
-    if (it == controls_.end()) return;
-    controls_.erase(it);
-    if (toFront)
+    if (c->parent_ != this) return;
+    const auto at = static_cast<std::size_t>(c->index_);
+    const TRect shown = shown_[at];
+    controls_.erase(controls_.begin() + static_cast<std::ptrdiff_t>(at));
+    shown_.erase(shown_.begin() + static_cast<std::ptrdiff_t>(at));
+    if (toFront) {
         controls_.push_back(c);
-    else
+        shown_.push_back(shown);
+        Renumber(at, controls_.size());
+    } else {
         controls_.insert(controls_.begin(), c);
+        shown_.insert(shown_.begin(), shown);
+        Renumber(0, at + 1);
+    }
     ChildChanged(c, c->BoundsRect());
+}
+
+void TWinControl::Renumber(std::size_t from, std::size_t to)
+{
+    for (std::size_t i = from; i < to; ++i) controls_[i]->index_ = static_cast<int>(i);
+}
+
+void TWinControl::SyncShown(const TControl* c)
+{
+    shown_[static_cast<std::size_t>(c->index_)] = c->Visible() ? c->BoundsRect() : TRect{};
 }
 
 // ---- TGraphicControl
@@ -189,9 +218,18 @@ public:
         const auto n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
         pixels_.assign(n, clWhite);
         drawn_.assign(n, 0);
+        opaque_ = No;
     }
     bool Drawn(int x, int y) const { return drawn_[Index(x, y)] != 0; }
-    const TColor* PixelRow(int y) const { return pixels_.data() + Index(0, y); }
+    const TColor* PixelRow(int y) const override { return pixels_.data() + Index(0, y); }
+    // Drawing only ever adds drawn pixels, so once opaque it stays so until
+    // the next Reset; otherwise it is looked at again after a write.
+    bool Opaque() const
+    {
+        if (opaque_ == Unknown)
+            opaque_ = !drawn_.empty() && std::find(drawn_.begin(), drawn_.end(), 0) == drawn_.end() ? Yes : No;
+        return opaque_ == Yes;
+    }
     const unsigned char* DrawnRow(int y) const { return drawn_.data() + Index(0, y); }
 
     int TargetWidth() const override { return width_; }
@@ -201,6 +239,7 @@ public:
     {
         pixels_[Index(x, y)] = c;
         drawn_[Index(x, y)] = 1;
+        Wrote();
     }
     void ReadSpan(int x, int y, int count, TColor* out) const override
     {
@@ -210,11 +249,13 @@ public:
     {
         std::copy_n(colours, count, pixels_.data() + Index(x, y));
         std::fill_n(drawn_.data() + Index(x, y), count, 1);
+        Wrote();
     }
     void FillSpan(int x, int y, int count, TColor c) override
     {
         std::fill_n(pixels_.data() + Index(x, y), count, c);
         std::fill_n(drawn_.data() + Index(x, y), count, 1);
+        Wrote();
     }
     void ToggleFocusRect(const TRect& r) override
     {
@@ -224,12 +265,19 @@ public:
             rects.erase(it);
         else
             rects.push_back(r);
+        if (owner_.bench_ != nullptr) owner_.bench_->FocusChanged(&owner_);
         owner_.SurfaceChanged(r);
     }
     void TargetChanged(const TRect& r) override { owner_.SurfaceChanged(r); }
 
 private:
+    enum Opacity : unsigned char { No, Yes, Unknown };
+    void Wrote()
+    {
+        if (opaque_ == No) opaque_ = Unknown;
+    }
     std::size_t Index(int x, int y) const { return static_cast<std::size_t>(y) * width_ + x; }
+    mutable Opacity opaque_ = No;
     TGraphicControl& owner_;
     int width_ = 0;
     int height_ = 0;
@@ -240,6 +288,7 @@ private:
 TGraphicControl::TGraphicControl(TComponent* AOwner)
     : TControl(AOwner), surface_(std::make_unique<Surface>(*this)), canvas_(*surface_)
 {
+    windowless_ = true;
 }
 
 TGraphicControl::~TGraphicControl()
@@ -251,7 +300,13 @@ TGraphicControl::~TGraphicControl()
 void TGraphicControl::Invalidate()
 {
     needsPaint_ = true;
+    PaintDue();
     SurfaceChanged(Rect(0, 0, Width(), Height()));
+}
+
+void TGraphicControl::PaintDue()
+{
+    if (bench_ != nullptr && !queued_) bench_->PaintDue(this);
 }
 
 void TGraphicControl::PaintIfNeeded()
@@ -261,6 +316,11 @@ void TGraphicControl::PaintIfNeeded()
     surface_->Reset(Width(), Height());
     SurfaceChanged(Rect(0, 0, Width(), Height()));
     Paint();
+}
+
+bool TGraphicControl::Opaque() const
+{
+    return surface_->Opaque();
 }
 
 bool TGraphicControl::SurfacePixel(int x, int y, TColor& out) const
@@ -277,6 +337,11 @@ void TGraphicControl::ComposeOnto(TBitmap& image, const TRect& area) const
     const TRect r = IntersectRect(IntersectRect(area, surface), Rect(0, 0, image.Width(), image.Height()));
     if (r.IsEmpty()) return;
     const int x0 = r.Left - Left();
+    if (surface_->Opaque()) {
+        for (int y = r.Top; y < r.Bottom; ++y)
+            std::copy_n(surface_->PixelRow(y - Top()) + x0, r.Width(), image.Row(y) + r.Left);
+        return;
+    }
     for (int y = r.Top; y < r.Bottom; ++y) {
         const TColor* from = surface_->PixelRow(y - Top()) + x0;
         const unsigned char* drawn = surface_->DrawnRow(y - Top()) + x0;
@@ -296,6 +361,7 @@ void TGraphicControl::BoundsChanged(bool resized)
     if (!resized) return;
     surface_->Reset(Width(), Height());
     needsPaint_ = true;
+    PaintDue();
 }
 
 void TGraphicControl::SurfaceChanged(const TRect& r)
@@ -353,6 +419,9 @@ TScrollBox::~TScrollBox()
     capture_ = nullptr;
     for (TControl** p : watches_) *p = nullptr;
     watches_.clear();
+    for (TGraphicControl* c : paints_) c->queued_ = false;
+    paints_.clear();
+    focused_.clear();
 }
 
 int TScrollBox::ClientAreaWidth() const
@@ -379,13 +448,8 @@ void TScrollBox::UpdateRange()
 {
     // Content extent in content coordinates: the visible children and the
     // visible area itself.
-    int right = 0;
-    int bottom = 0;
-    for (const TControl* c : ControlList()) {
-        if (!c->Visible()) continue;
-        right = std::max(right, c->Left() + c->Width() + horz_.Position);
-        bottom = std::max(bottom, c->Top() + c->Height() + vert_.Position);
-    }
+    const int right = rights_.empty() ? 0 : std::max(0, *rights_.rbegin());
+    const int bottom = bottoms_.empty() ? 0 : std::max(0, *bottoms_.rbegin());
     bool showH = false;
     bool showV = false;
     int rangeH = 0;
@@ -409,10 +473,30 @@ void TScrollBox::UpdateRange()
     horzVisible_ = showH;
     vertVisible_ = showV;
     if (changed) {
-        // The host repaints the whole bench; the composed pixels stay valid.
-        Report(Rect(0, 0, Width(), Height()));
+        // The composed pixels stay valid: the host only moves its bars (and
+        // when a bar comes or goes, Update recomposes the area it changes).
+        Changed();
         CurrentHost().Invalidate();
     }
+}
+
+// Keeps c's edges in the extent while it is a visible child; scrolling
+// leaves content coordinates as they are.
+void TScrollBox::Recount(TControl* c)
+{
+    if (c->counted_) {
+        const auto r = rights_.find(c->countedRight_);
+        if (r != rights_.end()) rights_.erase(r);
+        const auto b = bottoms_.find(c->countedBottom_);
+        if (b != bottoms_.end()) bottoms_.erase(b);
+        c->counted_ = false;
+    }
+    if (c->Parent() != this || !c->Visible()) return;
+    c->countedRight_ = c->Left() + c->Width() + horz_.Position;
+    c->countedBottom_ = c->Top() + c->Height() + vert_.Position;
+    rights_.insert(c->countedRight_);
+    bottoms_.insert(c->countedBottom_);
+    c->counted_ = true;
 }
 
 void TScrollBox::ScrollTo(int x, int y)
@@ -427,6 +511,7 @@ void TScrollBox::ScrollTo(int x, int y)
     for (TControl* c : ControlList()) {
         c->left_ -= dx;
         c->top_ -= dy;
+        SyncShown(c);
     }
     if (drag_) {
         drag_->Start.X -= dx;
@@ -453,16 +538,8 @@ void TScrollBox::Damage(const TRect& r)
 {
     // Not clipped: what changes outside the visible area now may be
     // uncovered before the next Update.
-    stale_ = UnionRect(stale_, r);
-    Report(r);
-}
-
-void TScrollBox::Report(const TRect& r)
-{
-    const TRect clipped = IntersectRect(r, Rect(0, 0, ClientAreaWidth(), ClientAreaHeight()));
-    if (clipped.IsEmpty()) return;
-    dirty_ = UnionRect(dirty_, clipped);
-    Changed();
+    stale_.Add(r);
+    if (!IntersectRect(r, Rect(0, 0, ClientAreaWidth(), ClientAreaHeight())).IsEmpty()) Changed();
 }
 
 void TScrollBox::DamageControl(const TControl* c, const TRect& r)
@@ -473,7 +550,28 @@ void TScrollBox::DamageControl(const TControl* c, const TRect& r)
 
 void TScrollBox::InsertControl(TControl* c)
 {
+    c->bench_ = this;
     TWinControl::InsertControl(c);
+    if (!c->windowless_ || c->bench_ != this) return;
+    auto* g = static_cast<TGraphicControl*>(c);
+    if (g->needsPaint_) g->PaintDue();
+    if (!g->focusRects_.empty()) FocusChanged(g);
+}
+
+void TScrollBox::PaintDue(TGraphicControl* c)
+{
+    c->queued_ = true;
+    paints_.push_back(c);
+}
+
+void TScrollBox::FocusChanged(TGraphicControl* c)
+{
+    const auto it = std::find(focused_.begin(), focused_.end(), c);
+    if (c->focusRects_.empty()) {
+        if (it != focused_.end()) focused_.erase(it);
+    } else if (it == focused_.end()) {
+        focused_.push_back(c);
+    }
 }
 
 void TScrollBox::RemoveControl(TControl* c)
@@ -494,6 +592,14 @@ void TScrollBox::RemoveControl(TControl* c)
     }
     for (TControl** p : watches_)
         if (*p == c) *p = nullptr;
+    if (c->windowless_) {
+        auto* g = static_cast<TGraphicControl*>(c);
+        if (g->queued_) {
+            std::erase(paints_, g);
+            g->queued_ = false;
+        }
+        std::erase(focused_, g);
+    }
     TWinControl::RemoveControl(c);
 }
 
@@ -502,55 +608,84 @@ void TScrollBox::ChildChanged(TControl* c, const TRect& oldBounds)
     // A hidden child moving shows nothing; one being hidden or removed uncovers its place.
     if (c->Visible() || oldBounds == c->BoundsRect()) Damage(oldBounds);
     if (c->Parent() == this && c->Visible()) Damage(c->BoundsRect());
+    Recount(c);
     UpdateRange();
+}
+
+bool TScrollBox::UpdatePending() const
+{
+    return !paints_.empty() || !stale_.IsEmpty() || image_.Width() != ClientAreaWidth() ||
+           image_.Height() != ClientAreaHeight();
 }
 
 TRect TScrollBox::Update()
 {
     const std::shared_ptr<bool> alive = alive_;
     // Paint what is due, back to front; a Paint may change the child list.
-    const std::vector<TControl*> children = ControlList();
-    updating_ = true;
-    for (TControl* c : children) {
-        const auto& now = ControlList();
-        if (std::find(now.begin(), now.end(), c) == now.end() || !c->Visible()) continue;
-        c->PaintIfNeeded();
-        if (!*alive) return TRect{};
+    if (!paints_.empty()) {
+        std::vector<TGraphicControl*> due = paints_;
+        std::sort(due.begin(), due.end(), [](const TControl* a, const TControl* b) { return a->index_ < b->index_; });
+        updating_ = true;
+        for (TGraphicControl* c : due) {
+            // Pointers only compared: c may be gone.
+            const auto it = std::find(paints_.begin(), paints_.end(), c);
+            if (it == paints_.end() || !c->Visible()) continue;
+            paints_.erase(it);
+            c->queued_ = false;
+            c->PaintIfNeeded();
+            if (!*alive) return TRect{};
+        }
+        updating_ = false;
     }
-    updating_ = false;
     const int oldWidth = image_.Width();
     const int oldHeight = image_.Height();
-    if (oldWidth != ClientAreaWidth() || oldHeight != ClientAreaHeight()) {
+    const bool resized = oldWidth != ClientAreaWidth() || oldHeight != ClientAreaHeight();
+    if (resized) {
         // The pixels that still fit stay valid: compose only what is new.
         image_.SetSize(ClientAreaWidth(), ClientAreaHeight());
-        dirty_ = Rect(0, 0, image_.Width(), image_.Height());
-        stale_ = UnionRect(stale_, Rect(oldWidth, 0, image_.Width(), image_.Height()));
-        stale_ = UnionRect(stale_, Rect(0, oldHeight, image_.Width(), image_.Height()));
+        stale_.Add(Rect(oldWidth, 0, image_.Width(), image_.Height()));
+        stale_.Add(Rect(0, oldHeight, image_.Width(), image_.Height()));
     }
     const TRect whole = Rect(0, 0, image_.Width(), image_.Height());
-    const TRect changed = IntersectRect(dirty_, whole);
-    const TRect recompose = IntersectRect(stale_, whole);
-    dirty_ = TRect{};
-    stale_ = TRect{};
-    if (!recompose.IsEmpty()) Compose(recompose);
-    return changed;
+    updated_ = stale_.Clipped(whole);
+    stale_.Clear();
+    for (const TRect& r : updated_.Rects()) Compose(r);
+    if (resized) {
+        updated_.Clear();
+        updated_.Add(whole);
+    }
+    return updated_.Bounds();
 }
 
-// r lies inside the image.
+// r lies inside the image. Front to back, the children that show in r are
+// gathered down to one that covers all of r with drawn pixels: nothing
+// under it shows, and then not even the white of the bench.
 void TScrollBox::Compose(const TRect& r)
 {
-    for (int y = r.Top; y < r.Bottom; ++y) std::fill_n(image_.Row(y) + r.Left, r.Width(), clWhite);
-    std::vector<const TGraphicControl*> shown;
-    for (const TControl* c : ControlList()) {
-        if (!c->Visible()) continue;
-        const auto* g = dynamic_cast<const TGraphicControl*>(c);
-        if (g == nullptr) continue;
-        shown.push_back(g);
-        g->ComposeOnto(image_, IntersectRect(r, g->BoundsRect()));
+    const std::vector<TControl*>& list = ControlList();
+    const std::vector<TRect>& shown = ShownBounds();
+    composing_.clear();
+    bool covered = false;
+    for (std::size_t i = shown.size(); i-- > 0;) {
+        const TRect& b = shown[i];
+        if (b.Left >= r.Right || b.Right <= r.Left || b.Top >= r.Bottom || b.Bottom <= r.Top) continue;
+        if (!list[i]->windowless_) continue;
+        const auto* g = static_cast<const TGraphicControl*>(list[i]);
+        composing_.push_back(g);
+        if (b.Left <= r.Left && b.Top <= r.Top && b.Right >= r.Right && b.Bottom >= r.Bottom && g->Opaque()) {
+            covered = true;
+            break;
+        }
     }
+    if (!covered)
+        for (int y = r.Top; y < r.Bottom; ++y) std::fill_n(image_.Row(y) + r.Left, r.Width(), clWhite);
+    for (auto it = composing_.rbegin(); it != composing_.rend(); ++it)
+        (*it)->ComposeOnto(image_, IntersectRect(r, (*it)->BoundsRect()));
     // XOR focus rectangles over everything, each clipped to its own control.
-    for (const TGraphicControl* g : shown) {
+    for (const TGraphicControl* g : focused_) {
+        if (!g->Visible()) continue;
         const TRect area = IntersectRect(r, g->BoundsRect());
+        if (area.IsEmpty()) continue;
         for (const TRect& focus : g->FocusRects()) {
             for (const TPoint& local : FocusRectPixels(focus)) {
                 const TPoint p{local.X + g->Left(), local.Y + g->Top()};
@@ -562,9 +697,9 @@ void TScrollBox::Compose(const TRect& r)
 
 TControl* TScrollBox::ControlAt(int x, int y) const
 {
-    const auto& list = ControlList();
-    for (auto it = list.rbegin(); it != list.rend(); ++it)
-        if ((*it)->Visible() && (*it)->BoundsRect().Contains(x, y)) return *it;
+    const std::vector<TRect>& shown = ShownBounds();
+    for (std::size_t i = shown.size(); i-- > 0;)
+        if (shown[i].Contains(x, y)) return ControlList()[i];
     return nullptr;
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -111,7 +112,7 @@ public:
     virtual void Click();
 
     // The bench this control stands on, or null.
-    TScrollBox* Bench() const;
+    TScrollBox* Bench() const { return bench_; }
     // Paints the control if a paint is due; the bench calls it before it
     // composes. Only windowless controls have anything to paint.
     virtual void PaintIfNeeded() {}
@@ -120,10 +121,21 @@ protected:
     virtual void BoundsChanged(bool resized);
     virtual void VisibilityChanged();
 
+    // A windowless control, which the bench composes.
+    bool Windowless() const { return windowless_; }
+
 private:
     friend class TWinControl;
     friend class TScrollBox;
+    friend class TGraphicControl;
     TWinControl* parent_ = nullptr;
+    TScrollBox* bench_ = nullptr; // parent_, when it is a bench
+    int index_ = 0;               // place in the parent's child list
+    bool windowless_ = false;
+    // What the bench counts of this control for its scroll range.
+    bool counted_ = false;
+    int countedRight_ = 0;
+    int countedBottom_ = 0;
     int left_ = 0;
     int top_ = 0;
     int width_ = 0;
@@ -149,8 +161,18 @@ public:
     virtual void ChildChanged(TControl* c, const TRect& oldBounds); // moved, resized, shown, hidden, reordered
     void Restack(TControl* c, bool toFront);
 
+protected:
+    // Where each child shows, in the order of the child list: its bounds
+    // while it is visible, empty while hidden. Kept in one array so that
+    // finding the children at a point or in a rectangle reads no child.
+    const std::vector<TRect>& ShownBounds() const { return shown_; }
+    void SyncShown(const TControl* c);
+
 private:
+    friend class TControl;
+    void Renumber(std::size_t from, std::size_t to);
     std::vector<TControl*> controls_;
+    std::vector<TRect> shown_;
 };
 
 // Windowless control. It keeps a surface of its own size: what it last drew,
@@ -171,6 +193,8 @@ public:
 
     // Composition: a surface pixel or nothing (transparent).
     bool SurfacePixel(int x, int y, TColor& out) const;
+    // Every pixel of the surface drawn: nothing under it shows.
+    bool Opaque() const;
     // Lays the drawn pixels over image, the surface's corner at (Left, Top),
     // within area (image coordinates).
     void ComposeOnto(TBitmap& image, const TRect& area) const;
@@ -182,11 +206,14 @@ protected:
     void BoundsChanged(bool resized) override;
 
 private:
+    friend class TScrollBox;
     class Surface;
     void SurfaceChanged(const TRect& r);
+    void PaintDue();
     std::unique_ptr<Surface> surface_;
     TCanvas canvas_;
     bool needsPaint_ = true;
+    bool queued_ = false; // in its bench's list of paints due
     std::vector<TRect> focusRects_;
 };
 
@@ -219,9 +246,13 @@ public:
     void ScrollTo(int x, int y);
 
     // Paints every control whose Paint is due and brings the composed image
-    // up to date. Returns the client rectangle that changed since the last
-    // call (empty when nothing did).
+    // up to date. Returns the bounds of the client area that changed since
+    // the last call (empty when nothing did); UpdatedRects lists it exactly.
     TRect Update();
+    // What the last Update changed: rectangles of the image that do not overlap.
+    const std::vector<TRect>& UpdatedRects() const { return updated_.Rects(); }
+    // Whether Update has anything to do.
+    bool UpdatePending() const;
     // The composed visible area, ClientAreaWidth x ClientAreaHeight.
     const TBitmap& Image() const { return image_; }
     // Colour at a client point, as composed (call Update first).
@@ -256,6 +287,9 @@ public:
 
     // A child's surface changed in r (child coordinates).
     void DamageControl(const TControl* c, const TRect& r);
+    // A child's Paint became due, or its focus rectangles changed.
+    void PaintDue(TGraphicControl* c);
+    void FocusChanged(TGraphicControl* c);
 
     static constexpr int DefaultDragThreshold = 5;
 
@@ -266,8 +300,8 @@ private:
     struct DragState;
     class Watch;
     void Damage(const TRect& r);  // the composition changed in r
-    void Report(const TRect& r);  // the host must repaint r; the image stays valid
     void UpdateRange();
+    void Recount(TControl* c);
     void DragTo(int x, int y);
     void FinishDrag(bool drop, int x, int y);
     void Compose(const TRect& r);
@@ -277,8 +311,16 @@ private:
     TControlScrollBar horz_;
     TControlScrollBar vert_;
     TBitmap image_;
-    TRect dirty_{}; // for the host to repaint
-    TRect stale_{}; // image pixels to compose again
+    TRegion stale_;   // image pixels to compose again (not clipped)
+    TRegion updated_; // what the last Update changed
+    bool resized_ = false;
+    // Windowless children whose Paint is due, and those with focus rectangles.
+    std::vector<TGraphicControl*> paints_;
+    std::vector<TGraphicControl*> focused_;
+    std::vector<const TGraphicControl*> composing_;
+    // The right and bottom edges of the visible children, content coordinates.
+    std::multiset<int> rights_;
+    std::multiset<int> bottoms_;
     TControl* capture_ = nullptr;
     TShiftState buttons_ = 0;
     TShiftState delivered_ = 0; // buttons whose press reached capture_: their releases are owed to it

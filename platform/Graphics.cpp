@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <optional>
 
 // Groups the pixels of one canvas operation so the target hears of them once.
@@ -288,36 +289,64 @@ void TCanvas::Blit(const TRect& dest, const TCanvasTarget& source, const TRect& 
     constexpr long long Limit = 1LL << 30;
     if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0 || dw > Limit || dh > Limit || sw > Limit || sh > Limit) return;
     TCanvasBatch batch(*this);
-    // Read from a copy, so that a canvas may copy onto itself.
-    const int tw = source.TargetWidth();
-    const int th = source.TargetHeight();
-    std::vector<TColor> pixels(static_cast<std::size_t>(tw) * static_cast<std::size_t>(th));
-    for (int y = 0; y < th; ++y) source.ReadSpan(0, y, tw, pixels.data() + static_cast<std::size_t>(y) * tw);
     const TRect area = IntersectRect(dest, ClipRect());
     if (area.IsEmpty()) return;
+    const int tw = source.TargetWidth();
+    const int th = source.TargetHeight();
+    // A canvas copying onto itself reads from a snapshot taken first; any
+    // other source is read in place, row by row.
+    const bool self = &source == &target_;
+    if (self) {
+        snapshot_.resize(static_cast<std::size_t>(tw) * static_cast<std::size_t>(th));
+        for (int y = 0; y < th; ++y) source.ReadSpan(0, y, tw, snapshot_.data() + static_cast<std::size_t>(y) * tw);
+    }
     // Nearest pixel: the source pixel under the destination pixel's centre;
     // -1 where that lies outside the source.
-    std::vector<long long> columns(static_cast<std::size_t>(area.Width()));
+    const auto n = static_cast<std::size_t>(area.Width());
+    columns_.resize(n);
+    long long lo = LLONG_MAX;
+    long long hi = -1;
     for (int x = area.Left; x < area.Right; ++x) {
         const long long sx = from.Left + (2 * (static_cast<long long>(x) - dest.Left) + 1) * sw / (2 * dw);
-        columns[static_cast<std::size_t>(x - area.Left)] = sx >= 0 && sx < tw ? sx : -1;
+        const long long column = sx >= 0 && sx < tw ? sx : -1;
+        columns_[static_cast<std::size_t>(x - area.Left)] = column;
+        if (column >= 0) {
+            lo = std::min(lo, column);
+            hi = std::max(hi, column);
+        }
     }
-    std::vector<TColor> read(columns.size());
-    std::vector<TColor> written(columns.size());
+    // Unscaled and wholly inside the source: each row is a run of the source row.
+    const bool straight = sw == dw && columns_.front() >= 0 && columns_.back() >= 0;
+    read_.resize(n);
+    written_.resize(n);
+    std::vector<TColor> rowBuffer;
     for (int y = area.Top; y < area.Bottom; ++y) {
         const long long sy = from.Top + (2 * (static_cast<long long>(y) - dest.Top) + 1) * sh / (2 * dh);
-        const bool rowInside = sy >= 0 && sy < th;
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            const bool inside = rowInside && columns[i] >= 0;
-            read[i] = inside ? pixels[static_cast<std::size_t>(sy * tw + columns[i])] : clWhite;
+        const TColor* row = nullptr;
+        if (sy >= 0 && sy < th && hi >= 0) {
+            const int r = static_cast<int>(sy);
+            if (self) {
+                row = snapshot_.data() + static_cast<std::size_t>(r) * tw;
+            } else if ((row = source.PixelRow(r)) == nullptr) {
+                // Only the columns that are sampled.
+                if (rowBuffer.size() < static_cast<std::size_t>(tw)) rowBuffer.resize(static_cast<std::size_t>(tw));
+                source.ReadSpan(static_cast<int>(lo), r, static_cast<int>(hi - lo + 1), rowBuffer.data() + lo);
+                row = rowBuffer.data();
+            }
+        }
+        const TColor* colours = read_.data();
+        if (row != nullptr && straight) {
+            colours = row + lo;
+        } else {
+            for (std::size_t i = 0; i < n; ++i) read_[i] = row != nullptr && columns_[i] >= 0 ? row[columns_[i]] : clWhite;
         }
         if (CopyMode == cmSrcCopy) {
-            PutRow(area.Left, y, area.Width(), read.data(), read.data(), transparent);
+            PutRow(area.Left, y, area.Width(), colours, colours, transparent);
             continue;
         }
-        target_.ReadSpan(area.Left, y, area.Width(), written.data());
-        for (std::size_t i = 0; i < columns.size(); ++i) written[i] = Combine(CopyMode, read[i], written[i]);
-        PutRow(area.Left, y, area.Width(), written.data(), read.data(), transparent);
+        target_.ReadSpan(area.Left, y, area.Width(), written_.data());
+        for (std::size_t i = 0; i < n; ++i) written_[i] = Combine(CopyMode, colours[i], written_[i]);
+        PutRow(area.Left, y, area.Width(), written_.data(), colours, transparent);
     }
 }
 
@@ -373,7 +402,8 @@ TBitmap::TBitmap(int width, int height)
 }
 
 TBitmap::TBitmap(const TBitmap& other)
-    : width_(other.width_), height_(other.height_), transparent_(other.transparent_), pixels_(other.pixels_)
+    : TCanvasTarget(), width_(other.width_), height_(other.height_), transparent_(other.transparent_),
+      pixels_(other.pixels_)
 {
 }
 
@@ -396,10 +426,11 @@ void TBitmap::SetSize(int w, int h)
     // Rows are moved within the same storage, so that a bitmap resized back
     // and forth allocates nothing: narrower rows move forward from the top,
     // wider ones backward from the bottom.
+    std::vector<TColor>& pixels = Own();
     const std::size_t size = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-    const std::size_t old = pixels_.size();
-    if (size > old) pixels_.resize(size, clWhite);
-    const auto at = [this](int y, int width) { return pixels_.data() + static_cast<std::size_t>(y) * width; };
+    const std::size_t old = pixels.size();
+    if (size > old) pixels.resize(size, clWhite);
+    const auto at = [&pixels](int y, int width) { return pixels.data() + static_cast<std::size_t>(y) * width; };
     const int keepW = std::min(w, width_);
     const int keepH = std::min(h, height_);
     const auto move = [&](int y) {
@@ -412,8 +443,8 @@ void TBitmap::SetSize(int w, int h)
     for (int y = 0; y < keepH; ++y) std::fill(at(y, w) + keepW, at(y, w) + w, clWhite);
     // Below the kept rows: white already beyond the old pixels.
     const std::size_t below = static_cast<std::size_t>(keepH) * w;
-    if (below < std::min(size, old)) std::fill(pixels_.data() + below, pixels_.data() + std::min(size, old), clWhite);
-    pixels_.resize(size);
+    if (below < std::min(size, old)) std::fill(pixels.data() + below, pixels.data() + std::min(size, old), clWhite);
+    pixels.resize(size);
     width_ = w;
     height_ = h;
 }
@@ -471,8 +502,12 @@ std::unique_ptr<TBitmap> LoadBitmap(const std::string& name)
 {
     const TResourceEntry* entry = TResourceRegistry::Instance().Find(name);
     if (entry == nullptr || entry->Data == nullptr) return nullptr;
-    std::optional<TBitmap> decoded =
-        DecodeBmp(std::string_view(reinterpret_cast<const char*>(entry->Data), entry->Size));
-    if (!decoded) return nullptr;
-    return std::make_unique<TBitmap>(*decoded);
+    // Decoded once, failures included; the copies share the pixels.
+    static std::map<const TResourceEntry*, std::optional<TBitmap>> decoded;
+    auto it = decoded.find(entry);
+    if (it == decoded.end())
+        it = decoded.emplace(entry, DecodeBmp(std::string_view(reinterpret_cast<const char*>(entry->Data), entry->Size)))
+                 .first;
+    if (!it->second) return nullptr;
+    return std::make_unique<TBitmap>(*it->second);
 }

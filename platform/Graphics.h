@@ -24,6 +24,9 @@ public:
     virtual void ReadSpan(int x, int y, int count, TColor* out) const;
     virtual void WriteSpan(int x, int y, int count, const TColor* colours);
     virtual void FillSpan(int x, int y, int count, TColor c);
+    // Row y's pixels, when the target keeps them in rows (y in range);
+    // null otherwise, and then ReadSpan is the way to read them.
+    virtual const TColor* PixelRow(int /*y*/) const { return nullptr; }
     // XOR focus rectangle: a bitmap inverts its pixels, a control toggles an
     // overlay so that drawing the same rectangle twice removes it.
     virtual void ToggleFocusRect(const TRect& r) = 0;
@@ -100,6 +103,11 @@ private:
     void Touch(int x0, int x1, int y);
     void Blit(const TRect& dest, const TCanvasTarget& source, const TRect& from, const TColor* transparent);
     TCanvasTarget& target_;
+    // Scratch rows of Blit, kept so that a copy allocates nothing once warm.
+    std::vector<long long> columns_;
+    std::vector<TColor> read_;
+    std::vector<TColor> written_;
+    std::vector<TColor> snapshot_;
     TPoint penPos_{};
     int depth_ = 0;
     TRect touched_{};
@@ -128,10 +136,10 @@ public:
 
     TColor Pixel(int x, int y) const; // out of range: clWhite
     void SetPixel(int x, int y, TColor c); // out of range: ignored
-    const std::vector<TColor>& Pixels() const { return pixels_; }
+    const std::vector<TColor>& Pixels() const { return *pixels_; }
     // Row y of the pixels, Width() of them; y must be in range.
-    TColor* Row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
-    const TColor* Row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+    TColor* Row(int y) { return Own().data() + static_cast<std::size_t>(y) * width_; }
+    const TColor* Row(int y) const { return pixels_->data() + static_cast<std::size_t>(y) * width_; }
 
     TCanvas* Canvas() { return &canvas_; }
     const TCanvas* Canvas() const { return &canvas_; }
@@ -143,8 +151,9 @@ public:
     // TCanvasTarget
     int TargetWidth() const override { return width_; }
     int TargetHeight() const override { return height_; }
-    TColor GetPixel(int x, int y) const override { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
-    void PutPixel(int x, int y, TColor c) override { pixels_[static_cast<std::size_t>(y) * width_ + x] = c; }
+    TColor GetPixel(int x, int y) const override { return (*pixels_)[static_cast<std::size_t>(y) * width_ + x]; }
+    void PutPixel(int x, int y, TColor c) override { Own()[static_cast<std::size_t>(y) * width_ + x] = c; }
+    const TColor* PixelRow(int y) const override { return Row(y); }
     void ReadSpan(int x, int y, int count, TColor* out) const override;
     void WriteSpan(int x, int y, int count, const TColor* colours) override;
     void FillSpan(int x, int y, int count, TColor c) override;
@@ -154,10 +163,18 @@ private:
     int width_ = 0;
     int height_ = 0;
     bool transparent_ = false;
-    std::vector<TColor> pixels_;
+    // Shared between copies until one of them writes (copy on write), so
+    // that the items showing one picture keep one copy of it.
+    std::vector<TColor>& Own()
+    {
+        if (pixels_.use_count() > 1) pixels_ = std::make_shared<std::vector<TColor>>(*pixels_);
+        return *pixels_;
+    }
+    std::shared_ptr<std::vector<TColor>> pixels_ = std::make_shared<std::vector<TColor>>();
     TCanvas canvas_{*this};
 };
 
 // The picture compiled into the program under that name, or null when there
-// is none or it has been hidden (see Resources.h).
+// is none or it has been hidden (see Resources.h). Each picture is decoded
+// once; the bitmaps returned share its pixels until they are written.
 std::unique_ptr<TBitmap> LoadBitmap(const std::string& name);

@@ -18,6 +18,54 @@ TRect UnionRect(const TRect& a, const TRect& b)
                  std::max(a.Bottom, b.Bottom)};
 }
 
+void TRegion::Add(const TRect& r)
+{
+    if (r.IsEmpty()) return;
+    for (const TRect& e : rects_)
+        if (IntersectRect(e, r) == r) return;
+    // Each older rectangle keeps its parts above, below, left and right of r.
+    std::vector<TRect> kept;
+    kept.reserve(rects_.size() + 4);
+    for (const TRect& e : rects_) {
+        if (IntersectRect(e, r).IsEmpty()) {
+            kept.push_back(e);
+            continue;
+        }
+        const int top = std::max(e.Top, r.Top);
+        const int bottom = std::min(e.Bottom, r.Bottom);
+        const TRect pieces[] = {{e.Left, e.Top, e.Right, top},
+                                {e.Left, bottom, e.Right, e.Bottom},
+                                {e.Left, top, std::min(e.Right, r.Left), bottom},
+                                {std::max(e.Left, r.Right), top, e.Right, bottom}};
+        for (const TRect& p : pieces)
+            if (!p.IsEmpty()) kept.push_back(p);
+    }
+    kept.push_back(r);
+    if (kept.size() > Limit) {
+        TRect all{};
+        for (const TRect& k : kept) all = UnionRect(all, k);
+        kept.assign(1, all);
+    }
+    rects_ = std::move(kept);
+}
+
+TRect TRegion::Bounds() const
+{
+    TRect all{};
+    for (const TRect& r : rects_) all = UnionRect(all, r);
+    return all;
+}
+
+TRegion TRegion::Clipped(const TRect& clip) const
+{
+    TRegion out;
+    for (const TRect& r : rects_) {
+        const TRect c = IntersectRect(r, clip);
+        if (!c.IsEmpty()) out.rects_.push_back(c);
+    }
+    return out;
+}
+
 int RoundLevel(Extended quantity, Extended step)
 {
     return static_cast<int>(std::nearbyint(quantity / step));

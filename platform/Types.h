@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 // 0x00BBGGRR, as the laboratory's colour tables are written.
 using TColor = std::uint32_t;
@@ -49,6 +51,24 @@ struct TRect {
 inline TRect Rect(int l, int t, int r, int b) { return TRect{l, t, r, b}; }
 TRect IntersectRect(const TRect& a, const TRect& b);
 TRect UnionRect(const TRect& a, const TRect& b); // an empty operand is ignored
+
+// What changed: a short list of rectangles that do not overlap. A rectangle
+// added takes its place whole and the older ones keep what lies outside it;
+// past Limit rectangles they become their bounding rectangle.
+class TRegion {
+public:
+    static constexpr std::size_t Limit = 16;
+    void Add(const TRect& r);
+    void Clear() { rects_.clear(); }
+    bool IsEmpty() const { return rects_.empty(); }
+    const std::vector<TRect>& Rects() const { return rects_; }
+    TRect Bounds() const;
+    // The parts inside clip.
+    TRegion Clipped(const TRect& clip) const;
+
+private:
+    std::vector<TRect> rects_;
+};
 
 // Every quantity of the laboratory: millilitres as 80-bit extended floats,
 // compared exactly.

@@ -116,6 +116,33 @@ TEST_F(WasteBoxTest, ARepaintShowsTheClosedBinAgain)
     EXPECT_EQ(Shown(*bin), Lid::Closed);
 }
 
+// The lid is drawn when it changes, not on every move over the bin: moves
+// with the lid open change nothing on the bench, and after a repaint the
+// next move over it opens the lid again.
+TEST_F(WasteBoxTest, MovesOverTheOpenBinRedrawNothing)
+{
+    TWastesBox* bin = PutBin();
+    TReagentContainer* box = Put<TSugarBox>(20, 20);
+    bench->Update();
+    ASSERT_TRUE(bin->DragOver(box, 5, 5, dsDragEnter));
+    EXPECT_FALSE(bench->Update().IsEmpty());
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(bin->DragOver(box, 6 + i, 5, dsDragMove));
+        EXPECT_TRUE(bench->Update().IsEmpty()) << "move " << i;
+        EXPECT_EQ(Shown(*bin), Lid::Open);
+    }
+    bin->Invalidate();
+    bench->Update();
+    ASSERT_EQ(Shown(*bin), Lid::Closed);
+    ASSERT_TRUE(bin->DragOver(box, 5, 5, dsDragMove));
+    EXPECT_EQ(Shown(*bin), Lid::Open);
+    ASSERT_TRUE(bin->DragOver(box, 5, 5, dsDragLeave));
+    EXPECT_EQ(Shown(*bin), Lid::Closed);
+    bench->Update();
+    ASSERT_TRUE(bin->DragOver(box, 5, 5, dsDragLeave));
+    EXPECT_TRUE(bench->Update().IsEmpty()) << "closed already";
+}
+
 TEST_F(WasteBoxTest, TheLeftButtonMovesTheBinAndAReleaseOfAnyButtonEndsTheMove)
 {
     TWastesBox* bin = PutBin();

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -189,4 +191,41 @@ TEST(Resources, MissingAndHiddenNamesGiveNoBitmap)
         EXPECT_EQ(target.Pixels(), bitmap->Pixels());
         EXPECT_TRUE(target.Transparent()) << "loading keeps the transparency setting";
     }
+}
+
+// A picture is decoded once: the bitmaps loaded from it share its pixels
+// until one of them is drawn on, which then has a copy of its own.
+TEST(Resources, LoadedPicturesSharePixelsUntilOneIsWritten)
+{
+    const std::string name = TResourceRegistry::Instance().Names().front();
+    const auto first = LoadBitmap(name);
+    const auto second = LoadBitmap(name);
+    TBitmap third;
+    ASSERT_TRUE(third.LoadFromResourceName(name));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(&first->Pixels(), &second->Pixels());
+    EXPECT_EQ(&first->Pixels(), &third.Pixels());
+    const std::vector<TColor> original = first->Pixels();
+    const TColor before = first->Pixel(0, 0);
+    const TColor mark = before ^ 0x123456;
+    const std::vector<std::pair<const char*, std::function<void(TBitmap&)>>> writes = {
+        {"pixel", [&](TBitmap& b) { b.SetPixel(0, 0, mark); }},
+        {"canvas", [&](TBitmap& b) { b.Canvas()->SetPixel(0, 0, mark); }},
+        {"row", [&](TBitmap& b) { b.Row(0)[0] = mark; }},
+        {"resize", [&](TBitmap& b) {
+             b.SetSize(b.Width() + 1, b.Height());
+             b.SetPixel(0, 0, mark);
+         }},
+    };
+    for (const auto& [what, write] : writes) {
+        SCOPED_TRACE(what);
+        const auto written = LoadBitmap(name);
+        TBitmap copy = *written;
+        write(*written);
+        EXPECT_EQ(written->Pixel(0, 0), mark);
+        EXPECT_EQ(copy.Pixels(), original) << "a copy made before the write keeps the picture";
+        EXPECT_EQ(LoadBitmap(name)->Pixels(), original) << "the shared picture is unchanged";
+    }
+    EXPECT_EQ(first->Pixels(), original);
 }

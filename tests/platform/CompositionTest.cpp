@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 
@@ -85,9 +86,20 @@ TBitmap ComposedFromScratch(const TScrollBox& bench)
 
 } // namespace
 
+// The topmost visible child at a point, from scratch.
+const TControl* ControlAtFromScratch(const TScrollBox& bench, int x, int y)
+{
+    const TControl* found = nullptr;
+    for (const TControl* c : bench.ControlList())
+        if (c->Visible() && c->BoundsRect().Contains(x, y)) found = c;
+    return found;
+}
+
 // Random changes of every kind, with Update called now and then: the image
 // always equals a composition from scratch, and a host that copies only the
-// reported rectangle always shows the same image.
+// reported rectangle, or only the reported list of rectangles, always shows
+// the same image. Opaque children hide what lies under them; the scroll
+// range and the control under a point always agree with the child list.
 TEST(Composition, PartialUpdatesEqualAFullComposition)
 {
     const TBitmap sprite = Sprite();
@@ -103,14 +115,19 @@ TEST(Composition, PartialUpdatesEqualAFullComposition)
         };
         TScrollBox bench(nullptr);
         bench.SetBounds(0, 0, 70, 50);
-        std::vector<TPatch*> children;
+        std::vector<TGraphicControl*> children;
         TBitmap host;
+        TBitmap listHost;
         for (int step = 0; step < 400; ++step) {
             const int pick = number(0, 99);
             const int count = static_cast<int>(children.size());
-            TPatch* child = count == 0 ? nullptr : children[static_cast<std::size_t>(number(0, count - 1))];
+            TGraphicControl* child = count == 0 ? nullptr : children[static_cast<std::size_t>(number(0, count - 1))];
             if (pick < 12 || child == nullptr) {
-                children.push_back(new TPatch(&bench, &bench, rect(), RGB(number(0, 255), number(0, 255), 77)));
+                const TColor colour = RGB(number(0, 255), number(0, 255), 77);
+                if (number(0, 2) == 0)
+                    children.push_back(new TSwatch(&bench, &bench, rect(), colour));
+                else
+                    children.push_back(new TPatch(&bench, &bench, rect(), colour));
             } else if (pick < 17) {
                 std::erase(children, child);
                 delete child;
@@ -151,16 +168,46 @@ TEST(Composition, PartialUpdatesEqualAFullComposition)
                 ASSERT_EQ(image.Width(), bench.ClientAreaWidth());
                 ASSERT_EQ(image.Height(), bench.ClientAreaHeight());
                 ASSERT_EQ(image.Pixels(), ComposedFromScratch(bench).Pixels()) << "step " << step;
+                const TControlScrollBar& h = bench.HorzScrollBar();
+                const TControlScrollBar& v = bench.VertScrollBar();
+                int right = 0;
+                int bottom = 0;
+                for (const TControl* c : bench.ControlList()) {
+                    if (!c->Visible()) continue;
+                    right = std::max(right, c->Left() + c->Width() + h.Position);
+                    bottom = std::max(bottom, c->Top() + c->Height() + v.Position);
+                }
+                ASSERT_EQ(h.Range, std::max(right, h.Position + bench.ClientAreaWidth())) << "step " << step;
+                ASSERT_EQ(v.Range, std::max(bottom, v.Position + bench.ClientAreaHeight())) << "step " << step;
+                for (int k = 0; k < 8; ++k) {
+                    const int x = number(-5, 75);
+                    const int y = number(-5, 55);
+                    ASSERT_EQ(bench.ControlAt(x, y), ControlAtFromScratch(bench, x, y)) << x << "," << y;
+                }
+                const std::vector<TRect>& rects = bench.UpdatedRects();
+                TRect bounds{};
+                for (std::size_t i = 0; i < rects.size(); ++i) {
+                    ASSERT_FALSE(rects[i].IsEmpty());
+                    ASSERT_EQ(IntersectRect(rects[i], Rect(0, 0, image.Width(), image.Height())), rects[i]);
+                    for (std::size_t j = 0; j < i; ++j) ASSERT_TRUE(IntersectRect(rects[i], rects[j]).IsEmpty());
+                    bounds = UnionRect(bounds, rects[i]);
+                }
+                ASSERT_EQ(bounds, changed);
                 if (image.Width() != host.Width() || image.Height() != host.Height()) {
                     if (!image.Empty()) {
                         ASSERT_EQ(changed, Rect(0, 0, image.Width(), image.Height()));
                     }
                     host = image;
+                    listHost = image;
                     continue;
                 }
                 for (int y = changed.Top; y < changed.Bottom; ++y)
                     for (int x = changed.Left; x < changed.Right; ++x) host.SetPixel(x, y, image.Pixel(x, y));
                 ASSERT_EQ(host.Pixels(), image.Pixels()) << "a change outside the reported rectangle, step " << step;
+                for (const TRect& r : rects)
+                    for (int y = r.Top; y < r.Bottom; ++y)
+                        for (int x = r.Left; x < r.Right; ++x) listHost.SetPixel(x, y, image.Pixel(x, y));
+                ASSERT_EQ(listHost.Pixels(), image.Pixels()) << "a change outside the reported rectangles, step " << step;
             }
         }
     }

@@ -1,0 +1,57 @@
+#!/usr/bin/env python3
+"""Prints the medians of scripts/bench.sh's rounds as one table, a column per build."""
+import glob
+import json
+import os
+import statistics
+import sys
+
+
+def load(folder, index):
+    """name -> list of values over the rounds: the ratio where there is one, else the time."""
+    values = {}
+    for path in sorted(glob.glob(os.path.join(folder, f"{index}.*.json"))):
+        with open(path) as f:
+            for b in json.load(f)["benchmarks"]:
+                if "ratio" in b:
+                    value = b["ratio"]
+                else:
+                    # Processor time: the machine may be shared.
+                    value = b["cpu_time"]
+                values.setdefault(b["name"], []).append(value)
+    return {name: statistics.median(v) for name, v in values.items()}
+
+
+def main():
+    folder, builds = sys.argv[1], sys.argv[2:]
+    columns = [load(folder, i) for i in range(len(builds))]
+    names = list(dict.fromkeys(n for c in columns for n in c))
+    width = max(len(n) for n in names) + 2
+    head = "".join(f"{b[-16:]:>18}" for b in builds)
+    print(f"{'benchmark (frames: x fill+copy; actions: us; stack: s)':<{width}}{head}")
+    for name in names:
+        cells = "".join(f"{c[name]:>18.2f}" if name in c else f"{'-':>18}" for c in columns)
+        print(f"{name:<{width}}{cells}")
+    print()
+    print("growth with the bench: 1,000 items against 10")
+    for action in ("LeftMove", "DragOverBin", "Creation"):
+        for stacked in (0, 1):
+            many = f"{action}/items:1000/stacked:{stacked}"
+            few = f"{action}/items:10/stacked:{stacked}"
+            cells = "".join(
+                f"{c[many] / c[few]:>18.2f}" if many in c and few in c and c[few] else f"{'-':>18}" for c in columns
+            )
+            print(f"{action + (' stacked' if stacked else ' spread'):<{width}}{cells}")
+    frames = [n for n in names if n.startswith("Frame/")]
+    if frames:
+        print()
+        print("frames, worst and median over every class and state")
+        for prefix in ("Frame/", "FrameHost/"):
+            rows = [n for n in names if n.startswith(prefix)]
+            worst = "".join(f"{max(c[n] for n in rows if n in c):>18.2f}" for c in columns)
+            middle = "".join(f"{statistics.median(c[n] for n in rows if n in c):>18.2f}" for c in columns)
+            print(f"{prefix + ' worst':<{width}}{worst}")
+            print(f"{prefix + ' median':<{width}}{middle}")
+
+
+main()
