@@ -6,6 +6,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTouchEvent>
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QToolTip>
@@ -63,6 +64,10 @@ BenchCanvas::BenchCanvas(BenchView* view) : QWidget(view), view_(view)
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_AcceptTouchEvents);
+    touchTime_.start();
+    touchClock_.setSingleShot(true);
+    connect(&touchClock_, &QTimer::timeout, this, [this] { ApplyGesture(touch_.Tick(touchTime_.elapsed())); });
 }
 
 void BenchCanvas::Take(const TBitmap& image, const TRect& changed)
@@ -87,10 +92,22 @@ void BenchCanvas::paintEvent(QPaintEvent* e)
     const QRect r = e->rect();
     p.fillRect(r, Qt::white);
     if (!cache_.isNull()) p.drawImage(r.intersected(cache_.rect()), cache_, r.intersected(cache_.rect()));
+    if (cue_) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(10, 36, 106, 200), 3));
+        p.drawEllipse(CueRect().adjusted(2, 2, -2, -2));
+    }
 }
 
 bool BenchCanvas::event(QEvent* e)
 {
+    switch (e->type()) {
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel: return TouchEvent(static_cast<QTouchEvent*>(e));
+    default: break;
+    }
     if (e->type() != QEvent::ToolTip) return QWidget::event(e);
     auto* help = static_cast<QHelpEvent*>(e);
     TScrollBox* bench = view_->Bench();
@@ -103,6 +120,54 @@ bool BenchCanvas::event(QEvent* e)
         e->ignore();
     }
     return true;
+}
+
+bool BenchCanvas::TouchEvent(QTouchEvent* e)
+{
+    e->accept();
+    if (e->type() == QEvent::TouchCancel) {
+        touchId_ = -1;
+        ApplyGesture(touch_.Cancel());
+        return true;
+    }
+    if (e->type() == QEvent::TouchBegin && !e->points().isEmpty()) touchId_ = e->points().front().id();
+    const std::int64_t now = touchTime_.elapsed();
+    for (const QEventPoint& point : e->points()) {
+        if (point.id() != touchId_) continue;
+        // From the global position: Qt leaves the local one unset in events it did not route.
+        const QPoint at = ClientPoint(mapFromGlobal(point.globalPosition()));
+        switch (point.state()) {
+        case QEventPoint::Pressed: ApplyGesture(touch_.Down(at.x(), at.y(), now)); break;
+        case QEventPoint::Updated: ApplyGesture(touch_.Move(at.x(), at.y(), now)); break;
+        case QEventPoint::Released:
+            touchId_ = -1;
+            ApplyGesture(touch_.Up(at.x(), at.y(), now));
+            break;
+        default: break;
+        }
+    }
+    return true;
+}
+
+void BenchCanvas::ApplyGesture(const std::vector<TTouchAction>& actions)
+{
+    if (TScrollBox* bench = view_->Bench()) ApplyTouch(*bench, actions);
+    if (touch_.LongPressed() != cue_) {
+        cue_ = !cue_;
+        if (cue_ && !actions.empty()) cueAt_ = QPoint(actions.front().X, actions.front().Y);
+        update(CueRect());
+    }
+    const auto due = touch_.Deadline();
+    if (due)
+        touchClock_.start(static_cast<int>(std::max<std::int64_t>(0, *due - touchTime_.elapsed())));
+    else
+        touchClock_.stop();
+    view_->Refresh();
+}
+
+QRect BenchCanvas::CueRect() const
+{
+    return {cueAt_.x() - 22, cueAt_.y() - 22, 45, 45};
 }
 
 void BenchCanvas::Forward(QMouseEvent* e, void (TScrollBox::*press)(TMouseButton, TShiftState, int, int))

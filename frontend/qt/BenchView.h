@@ -4,12 +4,16 @@
 
 #include "frontend/qt/ComponentWatch.h"
 #include "platform/Controls.h"
+#include "platform/Touch.h"
 
 #include <QImage>
+#include <QElapsedTimer>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWidget>
 
 class BenchView;
+class QTouchEvent;
 
 // The visible area of the bench, ClientAreaWidth x ClientAreaHeight.
 class BenchCanvas : public QWidget {
@@ -38,6 +42,18 @@ private:
 
     BenchView* view_;
     QImage cache_;
+
+    // A finger (first one only) on the bench, as mouse input by the
+    // platform's touch rules; a ring marks a long press that took effect.
+    bool TouchEvent(QTouchEvent* e);
+    void ApplyGesture(const std::vector<TTouchAction>& actions);
+    QRect CueRect() const;
+    TTouchGesture touch_;
+    int touchId_ = -1;
+    QTimer touchClock_;
+    QElapsedTimer touchTime_;
+    bool cue_ = false;
+    QPoint cueAt_;
 };
 
 class BenchView : public QWidget {
