@@ -8,5 +8,8 @@ command -v emcmake >/dev/null || "$src/scripts/deps.sh" emscripten cmake
 # Emscripten's optimiser is a Node script that needs Debian's acorn module.
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 emcmake cmake -S "$src" -B "$out" -DCMAKE_BUILD_TYPE=Release -DORVENTILA_QT=OFF -DORVENTILA_TESTS=OFF >/dev/null
-cmake --build "$out" --target orventila_web -j"$(nproc)"
+# Under make (the native build calls this script) the jobs come from make's pool.
+jobs=(-j"$(nproc)")
+[[ "${MAKEFLAGS:-}" == *jobserver* ]] && jobs=()
+cmake --build "$out" --target orventila_web "${jobs[@]}"
 echo "The page is in $out/page"

@@ -19,7 +19,6 @@ Module.page = (function () {
   const tooltip = byId('tooltip');
   const dialog = byId('message');
 
-  const loadStart = performance.now();
   const HoverDelay = 700;
   const ctx = canvas.getContext('2d');
   const offscreen = document.createElement('canvas');
@@ -192,7 +191,8 @@ Module.page = (function () {
       ctx.imageSmoothingEnabled = false;
       ctx.drawImage(offscreen, x, y, width, height, x * k, y * k, width * k, height * k);
     }
-    if (firstFrame === null && imageWidth > 0) firstFrame = performance.now() - loadStart;
+    // From the start of the page's loading.
+    if (firstFrame === null && imageWidth > 0) firstFrame = performance.now();
   }
 
   // Bench pixel under a pointer event.

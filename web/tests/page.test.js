@@ -34,6 +34,8 @@ test('the page loads with no console error and shows the window', async (t) => {
   const box = await lab.benchBox(page);
   assert.deepEqual([box.width, box.height, box.scale], [499, 348, 1]);
   assert.deepEqual(errors, []);
+  const first = await page.evaluate(() => window.orventila.firstFrame());
+  t.diagnostic(`the first frame showed ${Math.round(first)} ms after the page began to load`);
 });
 
 test('the menu has its eleven entries and creates each item at the top left', async (t) => {
