@@ -133,6 +133,21 @@ test('scroll bars appear when an item lies beyond the bench, and scroll it', asy
   assert.equal(lab.item(s, '#1').Top, top - scrolled);
 });
 
+test('a resized window gives the bench its room and leaves the bin where it is', async (t) => {
+  const { page } = await env.open(t);
+  await page.$eval('#client', (c) => { c.style.width = '400px'; c.style.height = '300px'; });
+  await page.waitForFunction(() => document.getElementById('bench').getBoundingClientRect().width === 400 - 37);
+  // The bin now lies partly beyond the bench, whose scroll bars take their room from it.
+  const bin = lab.item(await lab.state(page), 'bin');
+  assert.deepEqual([bin.Left, bin.Top], [399, 228]);
+  await page.waitForSelector('#hbar:not([hidden])');
+  const box = await lab.benchBox(page);
+  assert.deepEqual([box.width, box.height], [400 - 37 - 16, 300 - 16]);
+  await page.click('button[aria-label="Καθάρισμα εργαστηρίου"]');
+  const fresh = lab.item(await lab.state(page), 'bin');
+  assert.deepEqual([fresh.Left, fresh.Top], [400 - 37 - 100, 300 - 120]);
+});
+
 test('an item shows its hint after a short hover', async (t) => {
   const { page } = await env.open(t);
   await lab.choose(page, 'Ιώδιο');

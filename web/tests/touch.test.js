@@ -71,3 +71,31 @@ test('a long press lifted without moving drags nothing; no context menu shows', 
   const box = lab.item(await lab.state(page), '#1');
   assert.deepEqual([box.Left, box.Top, box.Partner, box.HomeLeft, box.HomeTop], [1, 1, null, 1, 1]);
 });
+
+test('a pen follows the same rules as a finger', async (t) => {
+  const { page } = await env.open(t);
+  await lab.choose(page, 'Ζάχαρη');
+  const cdp = await page.createCDPSession();
+  const pen = async (type, at, buttons) => {
+    const p = await lab.pagePoint(page, at.x, at.y);
+    await cdp.send('Input.dispatchMouseEvent', {
+      type, x: p.x, y: p.y, button: 'left', buttons, clickCount: type === 'mouseMoved' ? 0 : 1, pointerType: 'pen',
+    });
+  };
+  const stroke = async (from, to, hold) => {
+    await pen('mousePressed', from, 1);
+    if (hold > 0) await new Promise((r) => setTimeout(r, hold));
+    for (let i = 1; i <= 10; ++i) {
+      await pen('mouseMoved', { x: from.x + ((to.x - from.x) * i) / 10, y: from.y + ((to.y - from.y) * i) / 10 }, 1);
+    }
+    await pen('mouseReleased', to, 0);
+  };
+  // At once: a move with the left button, which saves no home.
+  await stroke({ x: 39, y: 30 }, { x: 139, y: 30 }, 0);
+  let box = lab.item(await lab.state(page), '#1');
+  assert.deepEqual([box.Left, box.Top, box.HomeLeft, box.HomeTop], [101, 1, 0, 0]);
+  // Held still first: a right drag, refused by the bench, which saved the home.
+  await stroke({ x: 139, y: 30 }, { x: 300, y: 200 }, 800);
+  box = lab.item(await lab.state(page), '#1');
+  assert.deepEqual([box.Left, box.Top, box.HomeLeft, box.HomeTop], [101, 1, 101, 1]);
+});
