@@ -251,6 +251,15 @@ public:
         std::fill_n(drawn_.data() + Index(x, y), count, 1);
         Wrote();
     }
+    void WriteKeyed(int x, int y, int count, const TColor* colours, TColor key) override
+    {
+        TColor* to = pixels_.data() + Index(x, y);
+        unsigned char* drawn = drawn_.data() + Index(x, y);
+        // Two loops, so that each vectorises.
+        for (int i = 0; i < count; ++i) to[i] = colours[i] == key ? to[i] : colours[i];
+        for (int i = 0; i < count; ++i) drawn[i] = colours[i] == key ? drawn[i] : 1;
+        Wrote();
+    }
     void FillSpan(int x, int y, int count, TColor c) override
     {
         std::fill_n(pixels_.data() + Index(x, y), count, c);
@@ -484,19 +493,34 @@ void TScrollBox::UpdateRange()
 // leaves content coordinates as they are.
 void TScrollBox::Recount(TControl* c)
 {
+    const bool counts = c->Parent() == this && c->Visible();
+    const int right = c->Left() + c->Width() + horz_.Position;
+    const int bottom = c->Top() + c->Height() + vert_.Position;
+    // A counted edge that moves keeps its node.
+    const auto move = [counts](std::multiset<int>& edges, int from, int to) {
+        const auto it = edges.find(from);
+        if (it == edges.end()) {
+            if (counts) edges.insert(to);
+            return;
+        }
+        if (!counts) {
+            edges.erase(it);
+        } else if (from != to) {
+            auto node = edges.extract(it);
+            node.value() = to;
+            edges.insert(std::move(node));
+        }
+    };
     if (c->counted_) {
-        const auto r = rights_.find(c->countedRight_);
-        if (r != rights_.end()) rights_.erase(r);
-        const auto b = bottoms_.find(c->countedBottom_);
-        if (b != bottoms_.end()) bottoms_.erase(b);
-        c->counted_ = false;
+        move(rights_, c->countedRight_, right);
+        move(bottoms_, c->countedBottom_, bottom);
+    } else if (counts) {
+        rights_.insert(right);
+        bottoms_.insert(bottom);
     }
-    if (c->Parent() != this || !c->Visible()) return;
-    c->countedRight_ = c->Left() + c->Width() + horz_.Position;
-    c->countedBottom_ = c->Top() + c->Height() + vert_.Position;
-    rights_.insert(c->countedRight_);
-    bottoms_.insert(c->countedBottom_);
-    c->counted_ = true;
+    c->counted_ = counts;
+    c->countedRight_ = right;
+    c->countedBottom_ = bottom;
 }
 
 void TScrollBox::ScrollTo(int x, int y)

@@ -78,6 +78,18 @@ void TCanvasTarget::FillSpan(int x, int y, int count, TColor c)
     for (int i = 0; i < count; ++i) PutPixel(x + i, y, c);
 }
 
+void TCanvasTarget::WriteKeyed(int x, int y, int count, const TColor* colours, TColor key)
+{
+    // One write per run of pixels that are not left out.
+    for (int i = 0; i < count;) {
+        while (i < count && colours[i] == key) ++i;
+        int end = i;
+        while (end < count && colours[end] != key) ++end;
+        if (end > i) WriteSpan(x + i, y, end - i, colours + i);
+        i = end;
+    }
+}
+
 // ---- TCanvas
 
 TRect TCanvas::ClipRect() const
@@ -121,6 +133,17 @@ void TCanvas::PutRow(int x, int y, int count, const TColor* colours, const TColo
         if (count <= 0) return;
         target_.WriteSpan(x, y, count, colours);
         Touch(x, x + count, y);
+        return;
+    }
+    if (colours == sources) {
+        // The bounds of what is written, then one keyed write.
+        int first = 0;
+        while (first < count && sources[first] == *skip) ++first;
+        int last = count - 1;
+        while (last > first && sources[last] == *skip) --last;
+        if (first >= count) return;
+        target_.WriteKeyed(x + first, y, last - first + 1, colours + first, *skip);
+        Touch(x + first, x + last + 1, y);
         return;
     }
     // One write per run of pixels that are not left out.
@@ -489,6 +512,12 @@ void TBitmap::WriteSpan(int x, int y, int count, const TColor* colours)
 void TBitmap::FillSpan(int x, int y, int count, TColor c)
 {
     std::fill_n(Row(y) + x, count, c);
+}
+
+void TBitmap::WriteKeyed(int x, int y, int count, const TColor* colours, TColor key)
+{
+    TColor* to = Row(y) + x;
+    for (int i = 0; i < count; ++i) to[i] = colours[i] == key ? to[i] : colours[i];
 }
 
 void TBitmap::ToggleFocusRect(const TRect& r)

@@ -24,6 +24,8 @@ public:
     virtual void ReadSpan(int x, int y, int count, TColor* out) const;
     virtual void WriteSpan(int x, int y, int count, const TColor* colours);
     virtual void FillSpan(int x, int y, int count, TColor c);
+    // Writes the colours that are not key; the first and the last are not.
+    virtual void WriteKeyed(int x, int y, int count, const TColor* colours, TColor key);
     // Row y's pixels, when the target keeps them in rows (y in range);
     // null otherwise, and then ReadSpan is the way to read them.
     virtual const TColor* PixelRow(int /*y*/) const { return nullptr; }
@@ -157,6 +159,7 @@ public:
     void ReadSpan(int x, int y, int count, TColor* out) const override;
     void WriteSpan(int x, int y, int count, const TColor* colours) override;
     void FillSpan(int x, int y, int count, TColor c) override;
+    void WriteKeyed(int x, int y, int count, const TColor* colours, TColor key) override;
     void ToggleFocusRect(const TRect& r) override;
 
 private:

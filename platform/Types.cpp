@@ -21,8 +21,16 @@ TRect UnionRect(const TRect& a, const TRect& b)
 void TRegion::Add(const TRect& r)
 {
     if (r.IsEmpty()) return;
-    for (const TRect& e : rects_)
-        if (IntersectRect(e, r) == r) return;
+    bool overlaps = false;
+    for (const TRect& e : rects_) {
+        const TRect common = IntersectRect(e, r);
+        if (common == r) return;
+        overlaps = overlaps || !common.IsEmpty();
+    }
+    if (!overlaps && rects_.size() < Limit) {
+        rects_.push_back(r);
+        return;
+    }
     // Each older rectangle keeps its parts above, below, left and right of r.
     std::vector<TRect> kept;
     kept.reserve(rects_.size() + 4);

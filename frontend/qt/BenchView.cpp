@@ -70,7 +70,7 @@ BenchCanvas::BenchCanvas(BenchView* view) : QWidget(view), view_(view)
     connect(&touchClock_, &QTimer::timeout, this, [this] { ApplyGesture(touch_.Tick(touchTime_.elapsed())); });
 }
 
-void BenchCanvas::Take(const TBitmap& image, const TRect& changed)
+void BenchCanvas::Take(const TBitmap& image, const std::vector<TRect>& changed)
 {
     const QSize size(image.Width(), image.Height());
     if (cache_.size() != size) {
@@ -79,9 +79,10 @@ void BenchCanvas::Take(const TBitmap& image, const TRect& changed)
         update();
         return;
     }
-    if (changed.IsEmpty()) return;
-    CopyRect(image, changed, cache_);
-    update(QRect(changed.Left, changed.Top, changed.Width(), changed.Height()));
+    for (const TRect& r : changed) {
+        CopyRect(image, r, cache_);
+        update(QRect(r.Left, r.Top, r.Width(), r.Height()));
+    }
 }
 
 void BenchCanvas::paintEvent(QPaintEvent* e)
@@ -242,6 +243,7 @@ void BenchView::SetBench(TScrollBox* bench)
     }
     bench_ = bench;
     canvas_->Reset();
+    layout_.clear();
     if (bench_ == nullptr) return;
     watch_.Watch(bench_);
     bench_->OnChange = [this] { ScheduleRefresh(); };
@@ -263,9 +265,11 @@ void BenchView::Refresh()
     const Qt::CursorShape shape = ShapeOf(bench_ != nullptr ? bench_->Cursor() : crDefault);
     if (canvas_->cursor().shape() != shape) canvas_->setCursor(shape);
     if (bench_ == nullptr) return;
-    const TRect changed = bench_->Update();
+    // Nothing is composed or converted when nothing changed.
+    const bool pending = bench_->UpdatePending() || canvas_->Cached().isNull();
+    if (pending) bench_->Update();
     SyncLayout();
-    canvas_->Take(bench_->Image(), changed);
+    if (pending) canvas_->Take(bench_->Image(), bench_->UpdatedRects());
 }
 
 void BenchView::KeyEscape()
@@ -279,6 +283,12 @@ void BenchView::SyncLayout()
 {
     const int cw = bench_->ClientAreaWidth();
     const int ch = bench_->ClientAreaHeight();
+    const TControlScrollBar& h = bench_->HorzScrollBar();
+    const TControlScrollBar& v = bench_->VertScrollBar();
+    std::vector<int> layout{cw, ch, width(), height(), bench_->HorzScrollBarVisible(), h.Range, h.Position,
+                            bench_->VertScrollBarVisible(), v.Range, v.Position};
+    if (layout == layout_) return;
+    layout_ = std::move(layout);
     canvas_->setGeometry(0, 0, cw, ch);
     const auto sync = [](QScrollBar* bar, bool visible, const TControlScrollBar& model, int page, const QRect& where) {
         bar->setVisible(visible);

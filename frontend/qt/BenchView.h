@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <vector>
+
 class BenchView;
 class QTouchEvent;
 
@@ -21,8 +23,8 @@ class BenchCanvas : public QWidget {
 public:
     explicit BenchCanvas(BenchView* view);
 
-    // Takes the changed rectangle of the composed image and repaints it.
-    void Take(const TBitmap& image, const TRect& changed);
+    // Takes the changed rectangles of the composed image and repaints them.
+    void Take(const TBitmap& image, const std::vector<TRect>& changed);
     // Forget the cached image; the next Take repaints everything.
     void Reset() { cache_ = QImage(); }
     const QImage& Cached() const { return cache_; }
@@ -85,6 +87,8 @@ private:
     QScrollBar* horz_;
     QScrollBar* vert_;
     TScrollBox* bench_ = nullptr;
+    // The geometry SyncLayout last gave the canvas and the bars.
+    std::vector<int> layout_;
     ComponentWatch watch_;
     bool refreshQueued_ = false;
 };

@@ -2,17 +2,15 @@
 
 #include <QPixmap>
 
-QRgb ToQRgb(TColor c)
-{
-    return qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
-}
-
 void CopyRect(const TBitmap& bitmap, const TRect& r, QImage& image)
 {
     const TRect clipped = IntersectRect(r, Rect(0, 0, bitmap.Width(), bitmap.Height()));
+    // A row at a time, in a loop the compiler can vectorise.
+    const int n = clipped.Width();
     for (int y = clipped.Top; y < clipped.Bottom; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = clipped.Left; x < clipped.Right; ++x) line[x] = ToQRgb(bitmap.Pixel(x, y));
+        const TColor* from = bitmap.Row(y) + clipped.Left;
+        auto* to = reinterpret_cast<QRgb*>(image.scanLine(y)) + clipped.Left;
+        for (int i = 0; i < n; ++i) to[i] = ToQRgb(from[i]);
     }
 }
 

@@ -6,8 +6,11 @@
 #include <QIcon>
 #include <QImage>
 
-// TColor is 0x00BBGGRR; Qt wants 0xAARRGGBB.
-QRgb ToQRgb(TColor c);
+// TColor is 0x00BBGGRR; Qt wants 0xAARRGGBB. Inline, so that a row of them vectorises.
+inline QRgb ToQRgb(TColor c)
+{
+    return qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
+}
 
 // The bitmap as it is, opaque.
 QImage ToImage(const TBitmap& bitmap);
