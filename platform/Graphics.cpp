@@ -202,14 +202,38 @@ void TCanvas::LineTo(int x, int y)
         }
         return;
     }
+    if (first >= last) return;
+    // minor * i / major, kept as quotient and remainder from step to step.
+    const unsigned long long start = minor * static_cast<unsigned long long>(first);
+    unsigned long long quotient = start / major;
+    unsigned long long remainder = start % major;
+    const long long bLow = xMajor ? clip.Top : clip.Left;
+    const long long bHigh = xMajor ? clip.Bottom : clip.Right;
+    const TColor colour = Pen.Color;
+    // A line's pixels run monotonically, so its first and last pixel drawn
+    // bound all of them.
+    bool drawn = false;
+    TPoint head{};
+    TPoint tail{};
     for (long long i = first; i < last; ++i) {
-        const unsigned long long product = minor * static_cast<unsigned long long>(i);
-        const unsigned long long offset = product / major + (2 * (product % major) > major ? 1 : 0);
-        const long long a = a0 + sa * i;
+        const unsigned long long offset = quotient + (2 * remainder > major ? 1 : 0);
+        remainder += minor;
+        if (remainder >= major) {
+            remainder -= major;
+            ++quotient;
+        }
         const long long b = b0 + sb * static_cast<long long>(offset);
-        if (b < (xMajor ? clip.Top : clip.Left) || b >= (xMajor ? clip.Bottom : clip.Right)) continue;
-        Plot(static_cast<int>(xMajor ? a : b), static_cast<int>(xMajor ? b : a), Pen.Color);
+        if (b < bLow || b >= bHigh) continue;
+        const long long a = a0 + sa * i;
+        const TPoint p{static_cast<int>(xMajor ? a : b), static_cast<int>(xMajor ? b : a)};
+        target_.PutPixel(p.X, p.Y, colour);
+        if (!drawn) head = p;
+        tail = p;
+        drawn = true;
     }
+    if (!drawn) return;
+    Touch(head.X, head.X + 1, head.Y);
+    Touch(tail.X, tail.X + 1, tail.Y);
 }
 
 void TCanvas::Polygon(const std::vector<TPoint>& points)
@@ -440,6 +464,11 @@ TBitmap& TBitmap::operator=(const TBitmap& other)
 }
 
 TBitmap::~TBitmap() = default;
+
+void TBitmap::Detach()
+{
+    pixels_ = std::make_shared<std::vector<TColor>>(*pixels_);
+}
 
 void TBitmap::SetSize(int w, int h)
 {

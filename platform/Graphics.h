@@ -170,9 +170,10 @@ private:
     // that the items showing one picture keep one copy of it.
     std::vector<TColor>& Own()
     {
-        if (pixels_.use_count() > 1) pixels_ = std::make_shared<std::vector<TColor>>(*pixels_);
+        if (pixels_.use_count() > 1) Detach();
         return *pixels_;
     }
+    void Detach();
     std::shared_ptr<std::vector<TColor>> pixels_ = std::make_shared<std::vector<TColor>>();
     TCanvas canvas_{*this};
 };

@@ -48,8 +48,10 @@ def main():
         print("frames, worst and median over every class and state")
         for prefix in ("Frame/", "FrameHost/"):
             rows = [n for n in names if n.startswith(prefix)]
-            worst = "".join(f"{max(c[n] for n in rows if n in c):>18.2f}" for c in columns)
-            middle = "".join(f"{statistics.median(c[n] for n in rows if n in c):>18.2f}" for c in columns)
+            if not rows:
+                continue
+            worst = "".join(f"{max([c[n] for n in rows if n in c] or [0]):>18.2f}" for c in columns)
+            middle = "".join(f"{statistics.median([c[n] for n in rows if n in c] or [0]):>18.2f}" for c in columns)
             print(f"{prefix + ' worst':<{width}}{worst}")
             print(f"{prefix + ' median':<{width}}{middle}")
 
