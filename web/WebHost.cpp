@@ -36,6 +36,7 @@ EM_JS(void, page_bench,
       });
 EM_JS(void, page_draw, (const void* rgba, int x, int y, int width, int height, int imageWidth, int imageHeight),
       { Module.page.draw(rgba, x, y, width, height, imageWidth, imageHeight); });
+EM_JS(void, page_cursor, (int shape), { Module.page.cursor(shape); });
 EM_JS(void, page_touch_cue, (int shown, int x, int y), { Module.page.touchCue(!!shown, x, y); });
 
 namespace {
@@ -178,6 +179,9 @@ void WebHost::AfterInput()
     if (TScrollBox* bench = Bench()) {
         names_.NameNewChildren(*bench, [](TControl*) {});
         if (!bench->OnChange) bench->OnChange = [this] { ScheduleFrame(); };
+        // The drag cursors, as the page's cursor shapes: 1 drag, 2 no drop.
+        const int shape = bench->Cursor() == crDrag ? 1 : bench->Cursor() == crNoDrop ? 2 : 0;
+        if (shape != cursor_) page_cursor(cursor_ = shape);
     }
     ScheduleFrame();
 }

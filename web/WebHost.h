@@ -63,6 +63,7 @@ private:
     labsim::ItemNames names_;
     TTouchGesture gesture_;
     bool cue_ = false;
+    int cursor_ = 0;
     bool frameQueued_ = false;
     bool repaintAll_ = true;
     long clock_ = 0;      // the pending timeout of the timer service, 0 for none

@@ -302,6 +302,10 @@ Module.page = (function () {
   hbar.addEventListener('scroll', scrolled);
   vbar.addEventListener('scroll', scrolled);
 
+  function cursor(shape) {
+    canvas.style.cursor = ['', 'copy', 'no-drop'][shape] || '';
+  }
+
   function touchCue(shown, x, y) {
     cue.hidden = !shown;
     if (shown) Object.assign(cue.style, { left: x + 'px', top: y + 'px' });
@@ -455,7 +459,7 @@ Module.page = (function () {
   };
 
   return {
-    showWindow, reportGeometry, addControl, place, metric, bench: benchLayout, draw, touchCue,
+    showWindow, reportGeometry, addControl, place, metric, bench: benchLayout, draw, cursor, touchCue,
     menuEntry, openMenu, showMessage, playSound,
   };
 })();

@@ -101,7 +101,19 @@ test('the bin throws an item away and cleaning empties the bench', async (t) => 
   await lab.choose(page, 'Νερό');
   await lab.choose(page, 'Ιώδιο');
   let s = await lab.state(page);
-  await lab.drag(page, lab.centre(lab.item(s, '#2')), lab.centre(lab.item(s, 'bin')));
+  // The drag shows its cursors: no drop over the bench, drop over the bin.
+  const cursor = () => page.$eval('#canvas', (c) => c.style.cursor);
+  const from = await lab.pagePoint(page, lab.centre(lab.item(s, '#2')).x, lab.centre(lab.item(s, '#2')).y);
+  const over = await lab.pagePoint(page, 250, 150);
+  const bin = await lab.pagePoint(page, lab.centre(lab.item(s, 'bin')).x, lab.centre(lab.item(s, 'bin')).y);
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down({ button: 'right' });
+  await page.mouse.move(over.x, over.y, { steps: 10 });
+  assert.equal(await cursor(), 'no-drop');
+  await page.mouse.move(bin.x, bin.y, { steps: 10 });
+  assert.equal(await cursor(), 'copy');
+  await page.mouse.up({ button: 'right' });
+  assert.equal(await cursor(), '');
   s = await lab.state(page);
   assert.deepEqual(s.items.map((i) => i.class), ['TWastesBox', 'TWaterBottle']);
 
