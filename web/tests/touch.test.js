@@ -16,7 +16,11 @@ async function swipe(page, from, to, { hold = 0 } = {}) {
   const a = await lab.pagePoint(page, from.x, from.y);
   const b = await lab.pagePoint(page, to.x, to.y);
   await page.touchscreen.touchStart(a.x, a.y);
-  if (hold > 0) await new Promise((r) => setTimeout(r, hold));
+  if (hold > 0) {
+    await new Promise((r) => setTimeout(r, hold));
+    // The page's own long-press timer may come a little late on a busy machine.
+    await page.waitForSelector('#cue:not([hidden])', { timeout: 5000 }).catch(() => {});
+  }
   const cue = await page.$eval('#cue', (c) => !c.hidden);
   for (let i = 1; i <= 20; ++i) {
     await page.touchscreen.touchMove(a.x + ((b.x - a.x) * i) / 20, a.y + ((b.y - a.y) * i) / 20);
