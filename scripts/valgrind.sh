@@ -21,7 +21,7 @@ memcheck=(valgrind --tool=memcheck --error-exitcode=99 --leak-check=full --show-
 status=0
 # The virtual clock and labsim need no display; x87 arithmetic under
 # valgrind is only 64 bits wide, so only tests that check invariants run here.
-ORVENTILA_RANDOM_ACTIONS=${ORVENTILA_RANDOM_ACTIONS:-5000} \
+ORVENTILA_RANDOM_ACTIONS=${ORVENTILA_RANDOM_ACTIONS:-20000} \
   "${memcheck[@]}" --log-file="$dir/valgrind/lab.log" \
   "$dir/tests/labsim/labsim_tests" --gtest_filter='RandomInputTest.*:FailurePathTest.*' || status=$?
 QT_QPA_PLATFORM=offscreen "${memcheck[@]}" --log-file="$dir/valgrind/qt.log" \

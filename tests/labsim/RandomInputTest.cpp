@@ -492,8 +492,12 @@ TEST(RandomInputTest, EveryInvariantHoldsAfterEveryAction)
     std::printf("random input: %llu actions in %d laboratories, %.2f s, no fault\n",
                 static_cast<unsigned long long>(done), laboratories, seconds);
     RecordProperty("seconds", std::to_string(seconds));
-    for (const char* interaction : Interactions)
-        EXPECT_TRUE(reached.contains(interaction)) << "the random actions never reached: " << interaction;
+    // A short run (under valgrind, say) may miss one; the default never does.
+    for (const char* interaction : Interactions) {
+        if (reached.contains(interaction)) continue;
+        if (actions >= 50'000) ADD_FAILURE() << "the random actions never reached: " << interaction;
+        else std::printf("random input: never reached: %s\n", interaction);
+    }
 }
 
 } // namespace
