@@ -3,7 +3,9 @@
 #include "platform/Host.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -688,12 +690,30 @@ void TScrollBox::Compose(const TRect& r)
 {
     const std::vector<TControl*>& list = ControlList();
     const std::vector<TRect>& shown = ShownBounds();
+    // First which children meet r, in one loop over the bounds that
+    // vectorises; then front to back through those, skipping the rest
+    // eight at a time.
+    const std::size_t n = shown.size();
+    hits_.resize(n);
+    const TRect* bounds = shown.data();
+    unsigned char* hit = hits_.data();
+    for (std::size_t i = 0; i < n; ++i)
+        hit[i] = static_cast<unsigned char>((bounds[i].Left < r.Right) & (bounds[i].Right > r.Left) &
+                                            (bounds[i].Top < r.Bottom) & (bounds[i].Bottom > r.Top));
     composing_.clear();
     bool covered = false;
-    for (std::size_t i = shown.size(); i-- > 0;) {
-        const TRect& b = shown[i];
-        if (b.Left >= r.Right || b.Right <= r.Left || b.Top >= r.Bottom || b.Bottom <= r.Top) continue;
-        if (!list[i]->windowless_) continue;
+    for (std::size_t i = n; i > 0;) {
+        if (i >= 8) {
+            std::uint64_t eight = 0;
+            std::memcpy(&eight, hit + i - 8, sizeof eight);
+            if (eight == 0) {
+                i -= 8;
+                continue;
+            }
+        }
+        --i;
+        if (hit[i] == 0 || !list[i]->windowless_) continue;
+        const TRect& b = bounds[i];
         const auto* g = static_cast<const TGraphicControl*>(list[i]);
         composing_.push_back(g);
         if (b.Left <= r.Left && b.Top <= r.Top && b.Right >= r.Right && b.Bottom >= r.Bottom && g->Opaque()) {

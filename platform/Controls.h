@@ -318,6 +318,7 @@ private:
     std::vector<TGraphicControl*> paints_;
     std::vector<TGraphicControl*> focused_;
     std::vector<const TGraphicControl*> composing_;
+    std::vector<unsigned char> hits_;
     // The right and bottom edges of the visible children, content coordinates.
     std::multiset<int> rights_;
     std::multiset<int> bottoms_;

@@ -32,8 +32,8 @@ void TRegion::Add(const TRect& r)
         return;
     }
     // Each older rectangle keeps its parts above, below, left and right of r.
-    std::vector<TRect> kept;
-    kept.reserve(rects_.size() + 4);
+    std::vector<TRect>& kept = scratch_;
+    kept.clear();
     for (const TRect& e : rects_) {
         if (IntersectRect(e, r).IsEmpty()) {
             kept.push_back(e);
@@ -54,7 +54,7 @@ void TRegion::Add(const TRect& r)
         for (const TRect& k : kept) all = UnionRect(all, k);
         kept.assign(1, all);
     }
-    rects_ = std::move(kept);
+    rects_.swap(kept);
 }
 
 TRect TRegion::Bounds() const

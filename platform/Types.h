@@ -68,6 +68,7 @@ public:
 
 private:
     std::vector<TRect> rects_;
+    std::vector<TRect> scratch_; // kept between calls, so that Add rarely allocates
 };
 
 // Every quantity of the laboratory: millilitres as 80-bit extended floats,
