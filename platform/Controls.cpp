@@ -151,14 +151,14 @@ TWinControl::~TWinControl()
         c->counted_ = false;
     }
     controls_.clear();
-    shown_.clear();
+    shown_.Clear();
 }
 
 void TWinControl::InsertControl(TControl* c)
 {
     c->index_ = static_cast<int>(controls_.size());
     controls_.push_back(c);
-    shown_.emplace_back();
+    shown_.Insert(shown_.Size(), TRect{});
     c->parent_ = this;
     SyncShown(c);
     ChildChanged(c, TRect{});
@@ -169,7 +169,7 @@ void TWinControl::RemoveControl(TControl* c)
     if (c->parent_ != this) return;
     const auto at = static_cast<std::size_t>(c->index_);
     controls_.erase(controls_.begin() + static_cast<std::ptrdiff_t>(at));
-    shown_.erase(shown_.begin() + static_cast<std::ptrdiff_t>(at));
+    shown_.Erase(at);
     Renumber(at, controls_.size());
     c->parent_ = nullptr;
     c->bench_ = nullptr;
@@ -182,16 +182,16 @@ void TWinControl::Restack(TControl* c, bool toFront)
 {
     if (c->parent_ != this) return;
     const auto at = static_cast<std::size_t>(c->index_);
-    const TRect shown = shown_[at];
+    const TRect shown = shown_.At(at);
     controls_.erase(controls_.begin() + static_cast<std::ptrdiff_t>(at));
-    shown_.erase(shown_.begin() + static_cast<std::ptrdiff_t>(at));
+    shown_.Erase(at);
     if (toFront) {
         controls_.push_back(c);
-        shown_.push_back(shown);
+        shown_.Insert(shown_.Size(), shown);
         Renumber(at, controls_.size());
     } else {
         controls_.insert(controls_.begin(), c);
-        shown_.insert(shown_.begin(), shown);
+        shown_.Insert(0, shown);
         Renumber(0, at + 1);
     }
     ChildChanged(c, c->BoundsRect());
@@ -204,7 +204,41 @@ void TWinControl::Renumber(std::size_t from, std::size_t to)
 
 void TWinControl::SyncShown(const TControl* c)
 {
-    shown_[static_cast<std::size_t>(c->index_)] = c->Visible() ? c->BoundsRect() : TRect{};
+    shown_.Set(static_cast<std::size_t>(c->index_), c->Visible() ? c->BoundsRect() : TRect{});
+}
+
+void TShownBounds::Set(std::size_t i, const TRect& r)
+{
+    Left[i] = r.Left;
+    Top[i] = r.Top;
+    Right[i] = r.Right;
+    Bottom[i] = r.Bottom;
+}
+
+void TShownBounds::Insert(std::size_t i, const TRect& r)
+{
+    const auto at = static_cast<std::ptrdiff_t>(i);
+    Left.insert(Left.begin() + at, r.Left);
+    Top.insert(Top.begin() + at, r.Top);
+    Right.insert(Right.begin() + at, r.Right);
+    Bottom.insert(Bottom.begin() + at, r.Bottom);
+}
+
+void TShownBounds::Erase(std::size_t i)
+{
+    const auto at = static_cast<std::ptrdiff_t>(i);
+    Left.erase(Left.begin() + at);
+    Top.erase(Top.begin() + at);
+    Right.erase(Right.begin() + at);
+    Bottom.erase(Bottom.begin() + at);
+}
+
+void TShownBounds::Clear()
+{
+    Left.clear();
+    Top.clear();
+    Right.clear();
+    Bottom.clear();
 }
 
 // ---- TGraphicControl
@@ -689,36 +723,46 @@ TRect TScrollBox::Update()
 void TScrollBox::Compose(const TRect& r)
 {
     const std::vector<TControl*>& list = ControlList();
-    const std::vector<TRect>& shown = ShownBounds();
-    // First which children meet r, in one loop over the bounds that
-    // vectorises; then front to back through those, skipping the rest
-    // eight at a time.
-    const std::size_t n = shown.size();
-    hits_.resize(n);
-    const TRect* bounds = shown.data();
-    unsigned char* hit = hits_.data();
-    for (std::size_t i = 0; i < n; ++i)
-        hit[i] = static_cast<unsigned char>((bounds[i].Left < r.Right) & (bounds[i].Right > r.Left) &
-                                            (bounds[i].Top < r.Bottom) & (bounds[i].Bottom > r.Top));
+    const TShownBounds& shown = ShownBounds();
+    const std::size_t n = shown.Size();
     composing_.clear();
     bool covered = false;
-    for (std::size_t i = n; i > 0;) {
-        if (i >= 8) {
-            std::uint64_t eight = 0;
-            std::memcpy(&eight, hit + i - 8, sizeof eight);
-            if (eight == 0) {
-                i -= 8;
-                continue;
-            }
-        }
-        --i;
-        if (hit[i] == 0 || !list[i]->windowless_) continue;
-        const TRect& b = bounds[i];
+    // Takes child i if it meets r; true when it covers r.
+    const auto take = [&](std::size_t i) {
+        const TRect b = shown.At(i);
+        if (b.Left >= r.Right || b.Right <= r.Left || b.Top >= r.Bottom || b.Bottom <= r.Top) return false;
+        if (!list[i]->windowless_) return false;
         const auto* g = static_cast<const TGraphicControl*>(list[i]);
         composing_.push_back(g);
-        if (b.Left <= r.Left && b.Top <= r.Top && b.Right >= r.Right && b.Bottom >= r.Bottom && g->Opaque()) {
-            covered = true;
-            break;
+        return b.Left <= r.Left && b.Top <= r.Top && b.Right >= r.Right && b.Bottom >= r.Bottom && g->Opaque();
+    };
+    // The few children in front one by one: often one of them covers r.
+    constexpr std::size_t Front = 8;
+    std::size_t i = n;
+    while (i > 0 && n - i < Front && !covered) covered = take(--i);
+    if (!covered && i > 0) {
+        // The rest: which of them meet r, in one pass that vectorises, then
+        // front to back through those, skipping the others eight at a time.
+        hits_.resize(i);
+        unsigned char* hit = hits_.data();
+        const int* left = shown.Left.data();
+        const int* top = shown.Top.data();
+        const int* right = shown.Right.data();
+        const int* bottom = shown.Bottom.data();
+        for (std::size_t k = 0; k < i; ++k)
+            hit[k] = static_cast<unsigned char>((left[k] < r.Right) & (right[k] > r.Left) & (top[k] < r.Bottom) &
+                                                (bottom[k] > r.Top));
+        while (i > 0 && !covered) {
+            if (i >= 8) {
+                std::uint64_t eight = 0;
+                std::memcpy(&eight, hit + i - 8, sizeof eight);
+                if (eight == 0) {
+                    i -= 8;
+                    continue;
+                }
+            }
+            --i;
+            if (hit[i] != 0) covered = take(i);
         }
     }
     if (!covered)
@@ -741,9 +785,9 @@ void TScrollBox::Compose(const TRect& r)
 
 TControl* TScrollBox::ControlAt(int x, int y) const
 {
-    const std::vector<TRect>& shown = ShownBounds();
-    for (std::size_t i = shown.size(); i-- > 0;)
-        if (shown[i].Contains(x, y)) return ControlList()[i];
+    const TShownBounds& shown = ShownBounds();
+    for (std::size_t i = shown.Size(); i-- > 0;)
+        if (x >= shown.Left[i] && x < shown.Right[i] && y >= shown.Top[i] && y < shown.Bottom[i]) return ControlList()[i];
     return nullptr;
 }
 

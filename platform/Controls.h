@@ -49,6 +49,19 @@ using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, int X
 class TWinControl;
 class TScrollBox;
 
+// Where each child of a control shows, in the order of its child list: its
+// bounds while it is visible, empty while hidden. One array per edge, so
+// that a pass over all of them vectorises and reads no child.
+struct TShownBounds {
+    std::vector<int> Left, Top, Right, Bottom;
+    std::size_t Size() const { return Left.size(); }
+    TRect At(std::size_t i) const { return TRect{Left[i], Top[i], Right[i], Bottom[i]}; }
+    void Set(std::size_t i, const TRect& r);
+    void Insert(std::size_t i, const TRect& r);
+    void Erase(std::size_t i);
+    void Clear();
+};
+
 class TControl : public TComponent {
 public:
     explicit TControl(TComponent* AOwner);
@@ -162,17 +175,14 @@ public:
     void Restack(TControl* c, bool toFront);
 
 protected:
-    // Where each child shows, in the order of the child list: its bounds
-    // while it is visible, empty while hidden. Kept in one array so that
-    // finding the children at a point or in a rectangle reads no child.
-    const std::vector<TRect>& ShownBounds() const { return shown_; }
+    const TShownBounds& ShownBounds() const { return shown_; }
     void SyncShown(const TControl* c);
 
 private:
     friend class TControl;
     void Renumber(std::size_t from, std::size_t to);
     std::vector<TControl*> controls_;
-    std::vector<TRect> shown_;
+    TShownBounds shown_;
 };
 
 // Windowless control. It keeps a surface of its own size: what it last drew,
