@@ -27,10 +27,12 @@ protected:
 
     void Touch(QEvent::Type type, QEventPoint::State state, QPointF at)
     {
-        static const QPointingDevice finger("test finger", 4242, QInputDevice::DeviceType::TouchScreen,
-                                            QPointingDevice::PointerType::Finger, QInputDevice::Capability::Position,
-                                            1, 0);
-        QTouchEvent e(type, &finger, Qt::NoModifier, {QEventPoint(1, state, at, view.Canvas()->mapToGlobal(at))});
+        // Owned by the application, so that it goes before Qt does.
+        static const QPointingDevice* finger = new QPointingDevice(
+            "test finger", 4242, QInputDevice::DeviceType::TouchScreen, QPointingDevice::PointerType::Finger,
+            QInputDevice::Capability::Position, 1, 0, QString(), QPointingDeviceUniqueId(),
+            QCoreApplication::instance());
+        QTouchEvent e(type, finger, Qt::NoModifier, {QEventPoint(1, state, at, view.Canvas()->mapToGlobal(at))});
         QCoreApplication::sendEvent(view.Canvas(), &e);
     }
     void Down(QPointF at) { Touch(QEvent::TouchBegin, QEventPoint::Pressed, at); }
