@@ -3,12 +3,13 @@
 # a folder of its own (build-asan/, or the one named) and runs every test
 # there. The first error of either sanitizer stops the test that made it.
 # The web page is left out: Emscripten builds it with its own compiler, and
-# the normal build's tests cover it.
+# the normal build's tests cover it; so are the benchmarks, which test nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build-asan}
 flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -O1"
-cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="$flags" -DORVENTILA_WEB=OFF >/dev/null
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="$flags" -DORVENTILA_WEB=OFF \
+  -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >/dev/null
 cmake --build "$dir" -j"$(nproc)"
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0:strict_init_order=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
