@@ -296,6 +296,14 @@ public:
         for (int i = 0; i < count; ++i) drawn[i] = colours[i] == key ? drawn[i] : 1;
         Wrote();
     }
+    void PutPixels(const TPoint* points, std::size_t n, TColor c) override
+    {
+        for (std::size_t i = 0; i < n; ++i) {
+            pixels_[Index(points[i].X, points[i].Y)] = c;
+            drawn_[Index(points[i].X, points[i].Y)] = 1;
+        }
+        Wrote();
+    }
     void FillSpan(int x, int y, int count, TColor c) override
     {
         std::fill_n(pixels_.data() + Index(x, y), count, c);

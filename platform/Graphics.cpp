@@ -78,6 +78,11 @@ void TCanvasTarget::FillSpan(int x, int y, int count, TColor c)
     for (int i = 0; i < count; ++i) PutPixel(x + i, y, c);
 }
 
+void TCanvasTarget::PutPixels(const TPoint* points, std::size_t n, TColor c)
+{
+    for (std::size_t i = 0; i < n; ++i) PutPixel(points[i].X, points[i].Y, c);
+}
+
 void TCanvasTarget::WriteKeyed(int x, int y, int count, const TColor* colours, TColor key)
 {
     // One write per run of pixels that are not left out.
@@ -209,12 +214,9 @@ void TCanvas::LineTo(int x, int y)
     unsigned long long remainder = start % major;
     const long long bLow = xMajor ? clip.Top : clip.Left;
     const long long bHigh = xMajor ? clip.Bottom : clip.Right;
-    const TColor colour = Pen.Color;
     // A line's pixels run monotonically, so its first and last pixel drawn
-    // bound all of them.
-    bool drawn = false;
-    TPoint head{};
-    TPoint tail{};
+    // bound all of them; they are set in one call.
+    linePoints_.clear();
     for (long long i = first; i < last; ++i) {
         const unsigned long long offset = quotient + (2 * remainder > major ? 1 : 0);
         remainder += minor;
@@ -225,13 +227,12 @@ void TCanvas::LineTo(int x, int y)
         const long long b = b0 + sb * static_cast<long long>(offset);
         if (b < bLow || b >= bHigh) continue;
         const long long a = a0 + sa * i;
-        const TPoint p{static_cast<int>(xMajor ? a : b), static_cast<int>(xMajor ? b : a)};
-        target_.PutPixel(p.X, p.Y, colour);
-        if (!drawn) head = p;
-        tail = p;
-        drawn = true;
+        linePoints_.push_back({static_cast<int>(xMajor ? a : b), static_cast<int>(xMajor ? b : a)});
     }
-    if (!drawn) return;
+    if (linePoints_.empty()) return;
+    target_.PutPixels(linePoints_.data(), linePoints_.size(), Pen.Color);
+    const TPoint head = linePoints_.front();
+    const TPoint tail = linePoints_.back();
     Touch(head.X, head.X + 1, head.Y);
     Touch(tail.X, tail.X + 1, tail.Y);
 }
@@ -547,6 +548,12 @@ void TBitmap::WriteKeyed(int x, int y, int count, const TColor* colours, TColor 
 {
     TColor* to = Row(y) + x;
     for (int i = 0; i < count; ++i) to[i] = colours[i] == key ? to[i] : colours[i];
+}
+
+void TBitmap::PutPixels(const TPoint* points, std::size_t n, TColor c)
+{
+    TColor* pixels = Own().data();
+    for (std::size_t i = 0; i < n; ++i) pixels[static_cast<std::size_t>(points[i].Y) * width_ + points[i].X] = c;
 }
 
 void TBitmap::ToggleFocusRect(const TRect& r)

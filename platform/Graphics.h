@@ -26,6 +26,8 @@ public:
     virtual void FillSpan(int x, int y, int count, TColor c);
     // Writes the colours that are not key; the first and the last are not.
     virtual void WriteKeyed(int x, int y, int count, const TColor* colours, TColor key);
+    // Sets n pixels, already clipped, to c: the pixels of a sloped line.
+    virtual void PutPixels(const TPoint* points, std::size_t n, TColor c);
     // Row y's pixels, when the target keeps them in rows (y in range);
     // null otherwise, and then ReadSpan is the way to read them.
     virtual const TColor* PixelRow(int /*y*/) const { return nullptr; }
@@ -110,6 +112,7 @@ private:
     std::vector<TColor> read_;
     std::vector<TColor> written_;
     std::vector<TColor> snapshot_;
+    std::vector<TPoint> linePoints_;
     TPoint penPos_{};
     int depth_ = 0;
     TRect touched_{};
@@ -160,6 +163,7 @@ public:
     void WriteSpan(int x, int y, int count, const TColor* colours) override;
     void FillSpan(int x, int y, int count, TColor c) override;
     void WriteKeyed(int x, int y, int count, const TColor* colours, TColor key) override;
+    void PutPixels(const TPoint* points, std::size_t n, TColor c) override;
     void ToggleFocusRect(const TRect& r) override;
 
 private:
