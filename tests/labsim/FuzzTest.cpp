@@ -54,6 +54,11 @@ TEST(LabsimPerformanceTest, TenThousandRandomLinesInWellUnderASecond)
     RecordProperty("seconds", std::to_string(run.Seconds));
     std::printf("10,000 random lines: %.3f s\n", run.Seconds);
     // The goal is far below a second in an optimised build; the bound only
-    // catches gross slowness, also in unoptimised builds.
+    // catches gross slowness, also in unoptimised builds and, more loosely,
+    // under the sanitizers, which slow everything several times.
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(run.Seconds, 20.0);
+#else
     EXPECT_LT(run.Seconds, 5.0);
+#endif
 }
