@@ -61,7 +61,9 @@ void TTube::DissolveStep()
     } else {
         // Saturated: the excess stays undissolved.
         const Extended excess = load - capacity;
-        if (Solid * rho <= excess) {
+        // Solid may already stand at excess / rho, set by an earlier finish,
+        // while Solid * rho rounds a hair above the excess: nothing to take then.
+        if (Solid * rho <= excess || Solid <= excess / rho) {
             if (!Settled) FinishDissolving();
             return;
         }

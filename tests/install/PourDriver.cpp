@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -91,7 +92,8 @@ void Choose(const QString& caption)
 
 void Start()
 {
-    auto* steps = new std::vector<std::function<void()>>;
+    // Owned by the clock's connection, so nothing is left at exit.
+    auto steps = std::make_shared<std::vector<std::function<void()>>>();
     const QString vessel = qEnvironmentVariableIsSet("POUR_INTO") ? qEnvironmentVariable("POUR_INTO")
                                                                   : QString("Δοκιμαστικός σωλήνας");
     *steps = {

@@ -166,3 +166,35 @@ state
     ASSERT_EQ(state["messages"].items.size(), 1u);
     EXPECT_EQ(state["messages"][0].text, "No more Timers");
 }
+
+TEST(LabsimTubeTest, ASaturatedSolutionWithARodInItStaysPut)
+{
+    // The copper sulphate settles at its excess while the rod stirs; the
+    // tube's timer goes on until the click, and nothing may change meanwhile.
+    const LabsimRun run = RunLabsim(R"(call CMTubeClick
+leftmove #1 300 0
+call CMWaterClick
+drag #2 #1
+wait 1500
+click #1
+call CMCuSO4Click
+drag #3 #1
+wait 1400
+click #1
+call CMRodClick
+leftmove #4 150 0
+drag #4 #1
+wait 3000
+item #1
+wait 30000
+item #1
+)");
+    EXPECT_EQ(run.ExitCode, 0) << run.Out;
+    const JsonValue settled = ItemLine(run, 0);
+    const JsonValue later = ItemLine(run, 1);
+    EXPECT_TRUE(settled["Settled"].boolean);
+    EXPECT_EQ(settled["Partner"].text, "#4");
+    EXPECT_EQ(later["Amount"].Num(), settled["Amount"].Num());
+    EXPECT_EQ(later["Solid"].Num(), settled["Solid"].Num());
+    EXPECT_GT(later["Amount"].Num(), 0);
+}
