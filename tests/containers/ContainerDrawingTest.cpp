@@ -5,11 +5,11 @@
 #include "containers/Boxes.h"
 
 #include "tests/items/BenchFixture.h"
+#include "tests/items/ImageDiff.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,20 +52,6 @@ public:
 private:
     TBitmap bitmap_;
 };
-
-// Lists the differing pixels (the first few), empty when equal.
-std::string Differences(const TBitmap& actual, const TBitmap& expected)
-{
-    std::ostringstream out;
-    int count = 0;
-    for (int y = 0; y < expected.Height(); ++y)
-        for (int x = 0; x < expected.Width(); ++x)
-            if (actual.Pixel(x, y) != expected.Pixel(x, y) && count++ < 10)
-                out << "(" << x << "," << y << ") is " << std::hex << actual.Pixel(x, y) << " not "
-                    << expected.Pixel(x, y) << std::dec << "; ";
-    if (count > 0) out << count << " pixels differ";
-    return out.str();
-}
 
 int BlackInRow(const TBitmap& b, int y)
 {

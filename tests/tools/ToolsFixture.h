@@ -8,9 +8,9 @@
 
 #include "tests/items/BenchFixture.h"
 #include "tests/items/FieldNames.h"
+#include "tests/items/ImageDiff.h"
 
 #include <ostream>
-#include <sstream>
 #include <string>
 
 class ToolsFixture : public BenchFixture {
@@ -60,21 +60,5 @@ inline TPoint PlaceOf(const TControl& c)
 inline TPoint SizeOf(const TControl& c)
 {
     return {c.Width(), c.Height()};
-}
-
-// The first differing pixels of two images, empty when they are equal.
-inline std::string Differences(const TBitmap& actual, const TBitmap& expected)
-{
-    std::ostringstream out;
-    if (actual.Width() != expected.Width() || actual.Height() != expected.Height())
-        return "size " + std::to_string(actual.Width()) + "x" + std::to_string(actual.Height());
-    int count = 0;
-    for (int y = 0; y < expected.Height(); ++y)
-        for (int x = 0; x < expected.Width(); ++x)
-            if (actual.Pixel(x, y) != expected.Pixel(x, y) && count++ < 8)
-                out << "(" << x << "," << y << ") is " << std::hex << actual.Pixel(x, y) << " not "
-                    << expected.Pixel(x, y) << std::dec << "; ";
-    if (count > 0) out << count << " pixels differ";
-    return out.str();
 }
 

@@ -2,10 +2,10 @@
 // picture of the same size, so the buffer shows exactly what the contents
 // drawing painted.
 #include "tests/tube/TubeFixture.h"
+#include "tests/items/ImageDiff.h"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
 namespace {
@@ -52,19 +52,6 @@ public:
 private:
     TBitmap bitmap_;
 };
-
-std::string Differences(const TBitmap& actual, const TBitmap& expected)
-{
-    std::ostringstream out;
-    int count = 0;
-    for (int y = 0; y < expected.Height(); ++y)
-        for (int x = 0; x < expected.Width(); ++x)
-            if (actual.Pixel(x, y) != expected.Pixel(x, y) && count++ < 10)
-                out << "(" << x << "," << y << ") is " << std::hex << actual.Pixel(x, y) << " not "
-                    << expected.Pixel(x, y) << std::dec << "; ";
-    if (count > 0) out << count << " pixels differ";
-    return out.str();
-}
 
 // A solid column of level n with grains, as a pupil sees salt or sugar.
 void SolidColumn(Expected& e, int n, TColor colour, int from = 1)
