@@ -5,16 +5,6 @@
 
 #include <utility>
 
-void StartPourSound(const char* file)
-{
-    PlaySound(file, 0, SND_ASYNC | SND_LOOP);
-}
-
-void StopPourSound()
-{
-    PlaySound(nullptr, 0, SND_SYNC);
-}
-
 // ---- TLabControl ----
 
 TLabControl::TLabControl(TComponent* AOwner) : TGraphicControl(AOwner) {}

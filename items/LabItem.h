@@ -10,22 +10,13 @@
 #include "items/Inspect.h"
 #include "items/Link.h"
 #include "items/Matter.h"
+#include "items/PourSound.h"
 #include "platform/Controls.h"
 #include "platform/Graphics.h"
 #include "platform/Timers.h"
 
 #include <memory>
 #include <string>
-
-// ---- Sounds ----
-
-inline constexpr const char* PourSolidSound = "poursol.wav";
-inline constexpr const char* PourLiquidSound = "pourliq.wav";
-
-// Loops the wave file in the background, replacing whatever plays.
-void StartPourSound(const char* file);
-// Ends whatever sound is playing.
-void StopPourSound();
 
 // ---- The picture and the left-button move, shared with the waste bin ----
 

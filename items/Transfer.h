@@ -6,6 +6,12 @@
 
 #include "platform/Types.h"
 
+// A step that leaves a vessel closer than this to empty or to full makes it
+// exactly empty or full: far below the smallest step (0.05 ml), far above
+// what rounding leaves behind (about 1e-15 ml). Without it a box could keep
+// 4.5e-16 ml that no pupil could pour, yet that still names the box's solid.
+inline constexpr Extended TransferTolerance = 1e-9L;
+
 struct TTransfer {
     Extended Source;   // the source's new amount
     Extended Receiver; // the receiver's new amount
@@ -18,8 +24,20 @@ constexpr TTransfer TransferStep(Extended A, Extended S, Extended step, Extended
 {
     const bool fits = A + step <= capacity;
     const bool suffices = S - step >= 0;
-    if (fits && suffices) return {S - step, A + step, step, true, false};
-    if (fits) return {0, A + S, S, false, true};                        // the source runs out
-    if (suffices) return {S - (capacity - A), capacity, capacity - A, true, true}; // the receiver fills up
-    return {0, capacity, S, true, true};                                 // both at once
+    TTransfer t{};
+    if (fits && suffices) t = {S - step, A + step, step, true, false};
+    else if (fits) t = {0, A + S, S, false, true}; // the source runs out
+    else if (suffices || A + S > capacity) t = {S - (capacity - A), capacity, capacity - A, true, true}; // the receiver fills up
+    else t = {0, A + S, S, true, true}; // both at once: all of the source, and the receiver is not over-filled
+    if (t.Receiver != capacity && t.Receiver > capacity - TransferTolerance) {
+        t.Receiver = capacity;
+        t.Moved = capacity - A;
+        t.Source = S - t.Moved;
+    }
+    if (t.Source != 0 && t.Source < TransferTolerance) {
+        t.Moved = t.Moved + t.Source;
+        t.Source = 0;
+        if (t.Receiver != capacity) t.Receiver = A + t.Moved;
+    }
+    return t;
 }

@@ -26,6 +26,17 @@ void TTimer::SetEnabled(bool e)
     Restart();
 }
 
+void TTimer::SetIdle(bool idle)
+{
+    if (idle == idle_) return;
+    idle_ = idle;
+    TTimerService& service = TTimerService::Instance();
+    // The beats missed while idle are skipped, not made up.
+    if (!idle_ && interval_ > 0 && due_ <= service.Now())
+        due_ += ((service.Now() - due_) / interval_ + 1) * static_cast<std::int64_t>(interval_);
+    service.Changed();
+}
+
 void TTimer::Restart()
 {
     TTimerService& service = TTimerService::Instance();
@@ -37,7 +48,7 @@ namespace {
 
 bool Runs(const TTimer& t)
 {
-    return t.Enabled() && t.Interval() > 0;
+    return t.Enabled() && t.Interval() > 0 && !t.Idle();
 }
 
 } // namespace

@@ -29,6 +29,12 @@ public:
     void SetInterval(unsigned ms);
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool e);
+    // An idle timer keeps its place in time but wakes nobody: its ticks are
+    // left out (NextDue too, so a real host sleeps), and when it stops being
+    // idle it ticks again on the beat it always had. For an owner whose tick
+    // could do nothing for now.
+    bool Idle() const { return idle_; }
+    void SetIdle(bool idle);
     TNotifyEvent OnTimer;
 
 private:
@@ -36,6 +42,7 @@ private:
     void Restart(); // counts a whole interval from now
     unsigned interval_ = 1000;
     bool enabled_ = true;
+    bool idle_ = false;
     std::int64_t due_ = 0;
     std::uint64_t serial_ = 0;
 };

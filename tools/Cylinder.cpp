@@ -18,6 +18,14 @@ Extended StepFrom(const TObject* source)
     return 0;
 }
 
+// The cylinder's tooltip for what it holds.
+const char* LiquidName(std::uint8_t code)
+{
+    if (code == mcWater) return "Νερό";
+    if (code == mcEthanol) return "Αιθανόλη";
+    return "";
+}
+
 } // namespace
 
 TCylinder10ml::TCylinder10ml(TComponent* AOwner) : TLabVessel(AOwner, CylinderPictures, VesselMouseRules)
@@ -28,17 +36,21 @@ TCylinder10ml::TCylinder10ml(TComponent* AOwner) : TLabVessel(AOwner, CylinderPi
 TCylinder10ml::~TCylinder10ml()
 {
     FreeTimer(FillTimer);
+    ForgetPourSound(this);
 }
 
 void TCylinder10ml::SetPourMode(std::uint8_t Mode)
 {
     if (Mode != PourMode) PourMode = Mode;
-    if (Partner != nullptr && PourMode == 2) StartPourSound(PourLiquidSound);
+    if (Partner != nullptr && PourMode == 2) StartPourSound(this, PourLiquidSound);
 }
 
 void TCylinder10ml::TakeMaterial(const TMatterial& Value)
 {
     Material = Value;
+    // The tooltip names what the cylinder holds, and shows only while it holds some.
+    SetHint(LiquidName(Material.Code));
+    SetShowHint(Amount > 0);
 }
 
 void TCylinder10ml::StartTimer()
@@ -51,7 +63,7 @@ void TCylinder10ml::StopTimer()
     // The sound stops with every end of a fill, also one whose timer could
     // not be made: nothing else would ever stop it.
     FreeTimer(FillTimer);
-    StopPourSound();
+    StopPourSound(this);
 }
 
 void TCylinder10ml::FillTick(TObject*)
@@ -108,13 +120,6 @@ void TCylinder10ml::ItemDragDrop(TObject* Source)
     if (Material.Phase == 2) {
         SetPourMode(2);
         if (auto* cylinder = dynamic_cast<TCylinder10ml*>(source)) cylinder->SetPourMode(5);
-    }
-    if (dynamic_cast<TWaterBottle*>(source)) {
-        SetHint("Νερό");
-        SetShowHint(true);
-    } else if (dynamic_cast<TEthanolBottle*>(source)) {
-        SetHint("Αιθανόλη");
-        SetShowHint(true);
     }
     StartTimer();
     source->Partner = this;

@@ -18,6 +18,7 @@ void TWiggleTool::SetOn(bool Value)
     if (!On) FreeTimer(MotionTimer);
     else if (MotionTimer == nullptr)
         MotionTimer = MakeTimer(MotionInterval, [this](TObject* Sender) { MotionTick(Sender); });
+    else MotionTimer->SetIdle(false);
 }
 
 void TWiggleTool::MotionTick(TObject*)
@@ -30,7 +31,9 @@ void TWiggleTool::MotionTick(TObject*)
 
 void TWiggleTool::ResetMessage()
 {
-    // The timer stays: it idles without a partner and serves the next switch-on.
+    // The timer stays for the next switch-on, idle meanwhile: without a
+    // partner its ticks could do nothing, and it must not wake the host.
+    if (MotionTimer != nullptr) MotionTimer->SetIdle(true);
     ReturnHome();
     Partner = nullptr;
     On = false;

@@ -21,7 +21,7 @@ public:
     static constexpr unsigned PourInterval = 100;
 
     // Millilitres: solvent poured in; solid lying undissolved; solid ever
-    // poured in. Amount is Liquid plus Solid.
+    // poured in. Amount is always exactly Liquid + Solid.
     Extended Liquid = 0;
     Extended Solid = 0;
     Extended SolidTotal = 0;
@@ -46,6 +46,8 @@ public:
     void SetUpContents(TLabItem* Source);
     // One 100 ms step of a soluble solid dissolving, up to saturation.
     void DissolveStep();
+    // Whether some solid lying in the tube could still dissolve.
+    bool CanDissolve() const;
 
     // ---- Pouring ----
     void StartTimer();
@@ -76,6 +78,8 @@ private:
     void ItemDragDrop(TObject* Source);
     // Ends a pour: the source goes home, the timer may go, the link ends.
     void EndPour(TLabVessel& Source);
+    // Redraws a mixture once its pour has ended.
+    void ShowFinishedPour();
     // The last step of dissolving: settled, and the timer freed when no
     // source is linked.
     void FinishDissolving();
@@ -86,6 +90,4 @@ private:
     void DrawMixture(TCanvas& canvas);
     void DrawPaper(TCanvas& canvas, TCopyMode mode);
 
-    // A sound started by this tube's set-up that no StopPouring has ended yet.
-    bool soundOn_ = false;
 };

@@ -1,6 +1,7 @@
 // The tube's contents: what it takes, what an addition makes, dissolving.
 #include "tube/Tube.h"
 
+#include "items/Transfer.h"
 #include "tube/TubeSources.h"
 
 using namespace TubeContents;
@@ -35,46 +36,72 @@ void TTube::SetUpContents(TLabItem* Source)
     if (row->Unsettle) Settled = false;
 }
 
+namespace {
+
+constexpr Extended Bite = 0.05L;
+
+// Capacity C and load M of a dissolving pair, in grams.
+struct TLoad {
+    Extended Capacity, Load, Density;
+    bool Saturated() const { return !(Capacity > Load); }
+    Extended Excess() const { return Load - Capacity; }
+};
+
+std::optional<TLoad> LoadOf(std::uint8_t code, Extended liquid, Extended solidTotal)
+{
+    const std::optional<TSaturation> saturation = SaturationOf(code);
+    if (!saturation) return std::nullopt;
+    return TLoad{liquid * 1.0L * saturation->S / 100, solidTotal * saturation->Density, saturation->Density};
+}
+
+// Nothing more dissolves: no solid left, or (saturated) no more than the
+// excess lies undissolved. Solid may already stand at excess / rho, set by an
+// earlier finish, while Solid * rho rounds a hair above the excess.
+bool NothingToTake(const TLoad& load, Extended solid)
+{
+    if (!load.Saturated()) return solid <= 0;
+    const Extended excess = load.Excess();
+    return solid * load.Density <= excess || solid <= excess / load.Density;
+}
+
+} // namespace
+
+bool TTube::CanDissolve() const
+{
+    const std::optional<TLoad> load = LoadOf(Material.Code, Liquid, SolidTotal);
+    return load && !NothingToTake(*load, Solid);
+}
+
 void TTube::DissolveStep()
 {
-    const std::optional<TSaturation> saturation = SaturationOf(Material.Code);
-    if (!saturation) return;
-    constexpr Extended Bite = 0.05L;
-    const Extended rho = saturation->Density;
-    const Extended capacity = Liquid * 1.0L * saturation->S / 100;
-    const Extended load = SolidTotal * rho;
-    if (capacity > load) {
-        // Everything can dissolve.
-        if (Solid <= 0) {
-            // Nothing left to take: a pending dissolve is over.
-            if (!Settled) FinishDissolving();
-            return;
-        }
-        Solid = Solid - Bite;
-        Amount = Amount - Bite;
-        // At exactly 0 there is nothing left either, so it finishes too.
-        if (Solid > 0) {
+    const std::optional<TLoad> load = LoadOf(Material.Code, Liquid, SolidTotal);
+    if (!load) return;
+    if (NothingToTake(*load, Solid)) {
+        // A pending dissolve is over.
+        if (!Settled) FinishDissolving();
+        return;
+    }
+    // Amount follows Solid: it loses exactly what dissolved.
+    Solid = Solid - Bite;
+    if (!load->Saturated()) {
+        // Everything can dissolve. A residue far below a bite, which rounding
+        // leaves (0.3 less six bites is 7e-21), is dissolved with this bite.
+        if (Solid > TransferTolerance) {
+            Amount = Liquid + Solid;
             Redraw();
             return;
         }
         Solid = 0;
     } else {
         // Saturated: the excess stays undissolved.
-        const Extended excess = load - capacity;
-        // Solid may already stand at excess / rho, set by an earlier finish,
-        // while Solid * rho rounds a hair above the excess: nothing to take then.
-        if (Solid * rho <= excess || Solid <= excess / rho) {
-            if (!Settled) FinishDissolving();
-            return;
-        }
-        Solid = Solid - Bite;
-        Amount = Amount - Bite;
-        if (Solid * rho >= excess) {
+        if (Solid * load->Density >= load->Excess()) {
+            Amount = Liquid + Solid;
             Redraw();
             return;
         }
-        Solid = excess / rho;
+        Solid = load->Excess() / load->Density;
     }
+    Amount = Liquid + Solid;
     FinishDissolving();
 }
 

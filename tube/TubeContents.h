@@ -30,7 +30,9 @@ inline constexpr std::uint8_t ccLastCode = 23;
 inline constexpr std::uint8_t NoCode = 0xFF;
 
 // One row: contents From[0] or From[1] become To, with its colour, mode and
-// hint; Unsettle marks the first meeting of a soluble solid and its solvent.
+// hint; Unsettle marks every addition to a dissolving pair, the first meeting
+// of a soluble solid and its solvent and each later pour of either, so that
+// what the addition brings goes on dissolving after the source has gone.
 struct TTransition {
     std::array<std::uint8_t, 2> From;
     std::uint8_t To;
@@ -47,26 +49,26 @@ inline constexpr TTransition NaClRows[] = {
     {{0, 4},       4,  clWhite, pmSolid,   "Χλωριούχο νάτριο"},
     {{1, NoCode},  8,  clWhite, pmMixture, "Νερό, Χλωριούχο νάτριο", true},
     {{2, 9},       9,  clWhite, pmMixture, "Αιθανόλη, Χλωριούχο νάτριο"},
-    {{8, NoCode},  8,  clWhite, pmMixture, "Νερό, Χλωριούχο νάτριο"},
+    {{8, NoCode},  8,  clWhite, pmMixture, "Νερό, Χλωριούχο νάτριο", true},
 };
 inline constexpr TTransition SugarRows[] = {
     {{0, 5},       5,  clWhite, pmSolid,   "Ζάχαρη"},
     {{1, NoCode},  12, clWhite, pmMixture, "Νερό, Ζάχαρη", true},
     {{2, 13},      13, clWhite, pmMixture, "Αιθανόλη, Ζάχαρη"},
-    {{12, NoCode}, 12, clWhite, pmMixture, "Νερό, Ζάχαρη"},
+    {{12, NoCode}, 12, clWhite, pmMixture, "Νερό, Ζάχαρη", true},
 };
 inline constexpr TTransition IodineRows[] = {
     {{0, 3},       3,  IodineBrown, pmSolid,   "Ιώδιο"},
     {{1, 14},      14, IodineBrown, pmMixture, "Νερό, Ιώδιο"},
     {{2, NoCode},  15, IodineBrown, pmMixture, "Αιθανόλη, Ιώδιο", true},
-    {{15, NoCode}, 15, IodineBrown, pmMixture, "Αιθανόλη, Ιώδιο"},
+    {{15, NoCode}, 15, IodineBrown, pmMixture, "Αιθανόλη, Ιώδιο", true},
 };
 inline constexpr TTransition CuSO4Rows[] = {
     {{0, NoCode},  6,  clBlue, pmSolid,   "Θειικός χαλκός"},
     {{6, NoCode},  6,  clBlue, pmSolid,   "Θειικός χάλκός"},
     {{1, NoCode},  16, clBlue, pmMixture, "Νερό, Θειικός χαλκός", true},
     {{2, 17},      17, clBlue, pmMixture, "Αιθανόλη, Θειικός χαλκός"},
-    {{16, NoCode}, 16, clBlue, pmMixture, "Νερό, Θειικός χαλκός"},
+    {{16, NoCode}, 16, clBlue, pmMixture, "Νερό, Θειικός χαλκός", true},
 };
 inline constexpr TTransition ChalcRows[] = {
     {{0, 7},       7,  clWhite, pmSolid,   "Θρυμματισμένη κιμωλία"},
@@ -79,11 +81,11 @@ inline constexpr TTransition WaterRows[] = {
     {{0, 1},       1,  clWhite,  pmLiquid,  "Νερό"},
     {{3, 14},      14, clMaroon, pmMixture, "Νερό, Ιώδιο"},
     {{4, NoCode},  8,  clWhite,  pmMixture, "Νερό, Χλωριούχο νάτριο", true},
-    {{8, NoCode},  8,  clWhite,  pmMixture, "Νερό, Χλωριούχο νάτριο"},
+    {{8, NoCode},  8,  clWhite,  pmMixture, "Νερό, Χλωριούχο νάτριο", true},
     {{5, NoCode},  12, clWhite,  pmMixture, "Νερό, Ζάχαρη", true},
-    {{12, NoCode}, 12, clWhite,  pmMixture, "Νερό, Ζάχαρη"},
+    {{12, NoCode}, 12, clWhite,  pmMixture, "Νερό, Ζάχαρη", true},
     {{6, NoCode},  16, clBlue,   pmMixture, "Νερό, Θειικός χαλκός", true},
-    {{16, NoCode}, 16, clBlue,   pmMixture, "Νερό, Θειικός χαλκός"},
+    {{16, NoCode}, 16, clBlue,   pmMixture, "Νερό, Θειικός χαλκός", true},
     {{7, NoCode},  18, clWhite,  pmMixture, "Νερό, Θρυματισμένη κιμωλία"},
     {{18, NoCode}, 18, clWhite,  pmMixture, "Νερό, Κιμωλία"},
     {{10, 20},     20, clWhite,  pmLiquid,  "Νερό, Μελάνι από στυλό"},
@@ -92,7 +94,7 @@ inline constexpr TTransition WaterRows[] = {
 inline constexpr TTransition EthanolRows[] = {
     {{0, 2},       2,  clWhite,  pmLiquid,  "Αιθανόλη"},
     {{3, NoCode},  15, clMaroon, pmMixture, "Αιθανόλη, Ιώδιο", true},
-    {{15, NoCode}, 15, clMaroon, pmMixture, "Αιθανόλη, Ιώδιο"},
+    {{15, NoCode}, 15, clMaroon, pmMixture, "Αιθανόλη, Ιώδιο", true},
     {{4, 9},       9,  clWhite,  pmMixture, "Αιθανόλη, Χλωριούχο νάτριο"},
     {{5, 13},      13, clWhite,  pmMixture, "Αιθανόλη, Ζάχαρη"},
     {{6, 17},      17, clBlue,   pmMixture, "Αιθανόλη, Θειικός χαλκός"},

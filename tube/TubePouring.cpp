@@ -8,6 +8,8 @@
 #include "tools/Rod.h"
 #include "tube/TubeSources.h"
 
+#include <algorithm>
+
 using namespace TubeContents;
 
 namespace {
@@ -36,6 +38,7 @@ TTube::~TTube()
         strip->BringToFront();
     }
     FreeTimer(PourTimer);
+    ForgetPourSound(this);
 }
 
 void TTube::InspectFields(TFieldVisitor& v) const
@@ -149,14 +152,9 @@ void TTube::StartTimer()
 
 void TTube::StopPouring()
 {
-    if (PourTimer != nullptr) {
-        if (Settled && Paper == nullptr) FreeTimer(PourTimer);
-    } else if (!soundOn_) {
-        return;
-    }
+    if (PourTimer != nullptr && Settled && Paper == nullptr) FreeTimer(PourTimer);
     // Also without a timer ("No more Timers"): the set-up's sound must end.
-    StopPourSound();
-    soundOn_ = false;
+    StopPourSound(this);
 }
 
 void TTube::SetPourMode(std::uint8_t Mode)
@@ -171,8 +169,7 @@ void TTube::SetPourMode(std::uint8_t Mode)
         sound = source && !source->PoursSolid() ? PourLiquidSound : PourSolidSound;
     }
     if (sound == nullptr) return;
-    StartPourSound(sound);
-    soundOn_ = true;
+    StartPourSound(this, sound);
 }
 
 void TTube::PourTick(TObject*)
@@ -197,21 +194,31 @@ void TTube::PourStep(TLabVessel& Source)
 {
     const TPourSource source = *PourSourceOf(&Source);
     const TTransfer step = TransferStep(Amount, Source.Amount, source.Step, Capacity);
-    const auto receive = [&](Extended q) {
+    // What the tube holds after the step. Amount is Liquid + Solid to the last
+    // bit; a step that fills the tube leaves it exactly full, the poured part
+    // taking the room the other leaves (30 - x + x rounds to 30 for any x in
+    // 0..30, so the sum is exactly the capacity).
+    Extended liquid = Liquid;
+    Extended solid = Solid;
+    Extended& poured = source.PoursSolid() ? solid : liquid;
+    const Extended& other = source.PoursSolid() ? liquid : solid;
+    poured = step.Receiver == Capacity ? Capacity - other : poured + step.Moved;
+    const auto receive = [&] {
         if (source.PoursSolid()) {
-            SetSolid(Solid + q);
-            SolidTotal = SolidTotal + q;
+            SetSolid(solid);
+            // Never below the solid in the tube, whatever the full tube's rounding.
+            SolidTotal = std::max(SolidTotal + step.Moved, solid);
         } else {
-            SetLiquid(Liquid + q);
+            SetLiquid(liquid);
         }
     };
     // The tube redraws in SetAmount: before what it took in counts, except
     // on the step that fills it.
     const bool fills = step.Ends && step.Receiver == Capacity;
     if (step.SourceFirst) Source.SetAmount(step.Source);
-    if (fills) receive(step.Moved);
-    SetAmount(step.Receiver);
-    if (!fills) receive(step.Moved);
+    if (fills) receive();
+    SetAmount(liquid + solid);
+    if (!fills) receive();
     if (!step.SourceFirst) Source.SetAmount(step.Source);
     if (step.Ends) EndPour(Source);
 }
@@ -221,6 +228,14 @@ void TTube::EndPour(TLabVessel& Source)
     Source.Perform(WM_USER, 0, 0);
     StopPouring();
     Partner = nullptr;
+    ShowFinishedPour();
+}
+
+void TTube::ShowFinishedPour()
+{
+    // A mixture's picture lags one step behind during the pour; once the pour
+    // is over it shows what the tube holds.
+    if (PourMode == pmMixture) Redraw();
 }
 
 // ---- Mouse and reset ----
@@ -232,6 +247,7 @@ bool TTube::LeftPressWhenEngaged()
         Partner->Perform(WM_USER, 0, 0);
         StopPouring();
         Partner = nullptr;
+        ShowFinishedPour();
         return true;
     }
     if (Paper != nullptr) {

@@ -436,9 +436,10 @@ TEST_F(LabItemTest, TimersTickForTheirItemOrReportThatNoneIsLeft)
 
 TEST_F(LabItemTest, PourSoundsLoopInTheBackgroundAndStopSynchronously)
 {
-    StartPourSound(PourSolidSound);
-    StartPourSound(PourLiquidSound);
-    StopPourSound();
+    const int pour = 0;
+    StartPourSound(&pour, PourSolidSound);
+    StartPourSound(&pour, PourLiquidSound);
+    StopPourSound(&pour);
     ASSERT_EQ(host.Sounds.size(), 3u);
     EXPECT_EQ(host.Sounds[0].Name, "poursol.wav");
     EXPECT_EQ(host.Sounds[0].Flags, 9u);
@@ -447,6 +448,53 @@ TEST_F(LabItemTest, PourSoundsLoopInTheBackgroundAndStopSynchronously)
     EXPECT_TRUE(host.Sounds[2].Stop);
     EXPECT_EQ(host.Sounds[2].Flags, SND_SYNC);
     EXPECT_TRUE(host.CurrentSound.empty());
+}
+
+// What is heard always follows what runs: the latest pour still running
+// plays, and silence comes only when none runs.
+TEST_F(LabItemTest, ThePourSoundFollowsEveryPourThatStillRuns)
+{
+    struct Step {
+        char Op; // s: start, t: stop, f: forget
+        int Owner;
+        const char* File;
+    };
+    struct Case {
+        const char* Name;
+        std::vector<Step> Steps;
+        std::vector<std::string> Heard; // every call, "stop" for silence
+    };
+    const char* sol = PourSolidSound;
+    const char* liq = PourLiquidSound;
+    const Case cases[] = {
+        {"the older ends first", {{'s', 1, sol}, {'s', 2, liq}, {'t', 1, ""}, {'t', 2, ""}},
+         {"poursol.wav", "pourliq.wav", "stop"}},
+        {"the newer ends first", {{'s', 1, sol}, {'s', 2, liq}, {'t', 2, ""}, {'t', 1, ""}},
+         {"poursol.wav", "pourliq.wav", "poursol.wav", "stop"}},
+        {"the same sound plays on", {{'s', 1, liq}, {'s', 2, liq}, {'t', 2, ""}, {'t', 1, ""}},
+         {"pourliq.wav", "pourliq.wav", "stop"}},
+        {"a stop without a sound says nothing", {{'t', 1, ""}, {'s', 1, sol}, {'t', 2, ""}, {'t', 1, ""}, {'t', 1, ""}},
+         {"poursol.wav", "stop"}},
+        {"starting again plays again", {{'s', 1, sol}, {'s', 2, liq}, {'s', 1, sol}, {'t', 1, ""}, {'t', 2, ""}},
+         {"poursol.wav", "pourliq.wav", "poursol.wav", "pourliq.wav", "stop"}},
+        {"a forgotten pour is silent", {{'s', 1, sol}, {'s', 2, liq}, {'f', 2, ""}, {'t', 1, ""}},
+         {"poursol.wav", "pourliq.wav", "stop"}},
+    };
+    const int owners[3] = {};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        host.Sounds.clear();
+        for (const Step& step : c.Steps) {
+            const void* owner = &owners[step.Owner];
+            if (step.Op == 's') StartPourSound(owner, step.File);
+            else if (step.Op == 't') StopPourSound(owner);
+            else ForgetPourSound(owner);
+        }
+        std::vector<std::string> heard;
+        for (const auto& call : host.Sounds) heard.push_back(call.Stop ? "stop" : call.Name);
+        EXPECT_EQ(heard, c.Heard);
+        for (const int& owner : owners) EXPECT_FALSE(HasPourSound(&owner));
+    }
 }
 
 } // namespace

@@ -18,7 +18,14 @@ TEST(TransferTest, EachStepFallsIntoExactlyOneOfFourCases)
         {"source short", 2, 0.25L, 0.5L, 10, {0, 2.25L, 0.25L, false, true}},
         {"source dry", 29, 0, 0.1L, 30, {0, 29, 0, false, true}},
         {"receiver fills up", 9.75L, 250, 0.5L, 10, {249.75L, 10, 0.25L, true, true}},
-        {"both at once", 29.875L, 0.25L, 0.5L, 30, {0, 30, 0.25L, true, true}},
+        // Both at once: the receiver is never over-filled, and what it has no
+        // room for stays in the source.
+        {"both at once, too much", 29.875L, 0.25L, 0.5L, 30, {0.125L, 30, 0.125L, true, true}},
+        {"both at once, room to spare", 29.75L, 0.125L, 0.5L, 30, {0, 29.875L, 0.125L, true, true}},
+        // Residues far below any step that rounding leaves are made exact.
+        {"source left a hair above empty", 1, 0.1L + 1e-16L, 0.1L, 30, {0, 1 + (0.1L + 1e-16L), 0.1L + 1e-16L, true, false}},
+        {"receiver left a hair below full", 29.9L - 1e-16L, 5, 0.1L, 30, {5 - (30 - (29.9L - 1e-16L)), 30, 30 - (29.9L - 1e-16L), true, false}},
+        {"filled with a hair left in the source", 29.5L, 0.5L + 1e-16L, 1, 30, {0, 30, 0.5L + 1e-16L, true, true}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.Name);
@@ -31,8 +38,8 @@ TEST(TransferTest, EachStepFallsIntoExactlyOneOfFourCases)
     }
 }
 
-// Whatever the amounts, nothing is made or lost except where the receiver
-// is filled to the brim, and no amount leaves its range.
+// Whatever the amounts, what the receiver takes in is what left the source,
+// and no amount leaves its range.
 TEST(TransferTest, RandomStepsStayInRange)
 {
     unsigned seed = 12345;
@@ -48,6 +55,8 @@ TEST(TransferTest, RandomStepsStayInRange)
         ASSERT_GE(t.Receiver, A);
         ASSERT_LE(t.Receiver, capacity);
         ASSERT_LE(t.Moved, step);
+        ASSERT_NEAR(static_cast<double>(S - t.Source), static_cast<double>(t.Moved), 1e-12);
+        ASSERT_NEAR(static_cast<double>(t.Receiver - A), static_cast<double>(t.Moved), 1e-12);
         if (!t.Ends) {
             ASSERT_EQ(t.Moved, step);
         }

@@ -16,6 +16,7 @@
 #include "tools/Rod.h"
 #include "tools/WritingTools.h"
 #include "tube/Tube.h"
+#include "tube/TubeSources.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,8 @@ std::optional<std::string> Lab::Check(std::set<std::string>& reached)
     const bool leftHeld = (Player().HeldButtons() & ssLeft) != 0;
     int bins = 0;
     bool pouring = false;
+    // The sounds of the pours and fills that run.
+    std::set<std::string> running;
     for (const TControl* c : list) {
         if (dynamic_cast<const TWastesBox*>(c) != nullptr) ++bins;
         if (const auto* control = dynamic_cast<const TLabControl*>(c); control != nullptr && control->Moving && !leftHeld)
@@ -138,14 +141,24 @@ std::optional<std::string> Lab::Check(std::set<std::string>& reached)
             if (tube->Paper != nullptr) reached.insert("tube takes strip");
             if (!tube->Settled) reached.insert("tube dissolves");
             if (tube->Liquid < 0 || tube->Solid < 0) return Name(c) + " holds a negative Liquid or Solid";
+            if (tube->Amount != tube->Liquid + tube->Solid) return Name(c) + "'s Amount is not Liquid + Solid";
+            if (tube->Solid > tube->SolidTotal) return Name(c) + " holds more solid than was ever poured in";
+            if (tube->Settled && tube->CanDissolve()) return Name(c) + " is settled with solid that could still dissolve";
             if (tube->PourTimer != nullptr && tube->Partner == nullptr && tube->Settled && tube->Paper == nullptr)
                 return Name(c) + " keeps its timer while it neither pours, dissolves nor holds a strip";
-            if (dynamic_cast<const TLabVessel*>(tube->Partner.get()) != nullptr) pouring = true;
+            if (const auto source = PourSourceOf(tube->Partner.get())) {
+                pouring = true;
+                // A source dropped on a tube whose contents have no row for it
+                // (poured into an empty tube that was never filled) pours in silence.
+                if (source->Addition && TubeContents::Accepts(*source->Addition, tube->Material.Code))
+                    running.insert(source->PoursSolid() ? PourSolidSound : PourLiquidSound);
+            }
         } else if (const auto* cylinder = dynamic_cast<const TCylinder10ml*>(c)) {
             most = TCylinder10ml::Capacity;
             const bool filling = cylinder->Partner != nullptr && cylinder->PourMode == 2;
             if (cylinder->FillTimer != nullptr && !filling) return Name(c) + " keeps its timer while it does not fill";
             pouring = pouring || filling;
+            if (filling) running.insert(PourLiquidSound);
         } else if (const auto* container = dynamic_cast<const TReagentContainer*>(c)) {
             most = dynamic_cast<const TReagentBox*>(c) != nullptr ? TReagentBox::FullAmount : TLiquidBottle::FullAmount;
             if (container->Down != (container->Partner != nullptr))
@@ -158,7 +171,11 @@ std::optional<std::string> Lab::Check(std::set<std::string>& reached)
     if (bins != 1) return "the bench holds " + std::to_string(bins) + " waste bins";
     const std::string& sound = Player().Host().CurrentSound;
     // A pour set up without a timer leaves its sound running by design.
+    // The sound plays exactly while a pour or fill runs, and it is one of
+    // theirs. A pour set up without a timer leaves its sound running by design.
     if (!sound.empty() && !pouring && !TimerLimit) return "the sound " + sound + " plays while nothing pours or fills";
+    if (!TimerLimit && (running.empty() ? !sound.empty() : !running.contains(sound)))
+        return "the sound \"" + sound + "\" plays while other pours run";
     return CheckMessages();
 }
 

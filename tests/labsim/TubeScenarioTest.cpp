@@ -116,8 +116,9 @@ pixel #1 10 87
     EXPECT_NEAR(static_cast<double>(settled["SolidTotal"].Num()), 3, 1e-9);
     // Solid level 5 under 40 levels of solution: the surface on row 87.
     EXPECT_EQ(run.With("pixel")[0]["pixel"].text, "0x000000");
-    // Box sound, stop at the click, bottle sound, stop at the click; settling stops once more.
-    EXPECT_EQ(SoundEvents(run), (std::vector<std::string>{"poursol.wav/9", "stop", "pourliq.wav/9", "stop", "stop"}));
+    // Box sound, stop at the click, bottle sound, stop at the click; settling
+    // has no sound to stop.
+    EXPECT_EQ(SoundEvents(run), (std::vector<std::string>{"poursol.wav/9", "stop", "pourliq.wav/9", "stop"}));
 }
 
 TEST(LabsimTubeTest, TwoTubesPourAtOnce)

@@ -119,7 +119,8 @@ TEST_F(CylinderTest, ABottleDroppedOnItTiltsOverTheMouthAndStartsTheFill)
     EXPECT_EQ(c->Material, PureSubstance(1));
     EXPECT_EQ(c->PourMode, 2);
     EXPECT_EQ(c->Hint(), "Νερό");
-    EXPECT_TRUE(c->ShowHint());
+    // Nothing in it yet: the tooltip waits for the first step.
+    EXPECT_FALSE(c->ShowHint());
     ASSERT_NE(c->FillTimer, nullptr);
     EXPECT_EQ(c->FillTimer->Interval(), 100u);
     EXPECT_EQ(host.CurrentSound, "pourliq.wav");
@@ -130,14 +131,17 @@ TEST_F(CylinderTest, ABottleDroppedOnItTiltsOverTheMouthAndStartsTheFill)
     TCylinder10ml* d = Cylinder(0, 0, 400, 200);
     DropOn(*Ethanol(250, 20, 150), *d);
     EXPECT_EQ(d->Hint(), "Αιθανόλη");
+    Tick();
+    EXPECT_TRUE(c->ShowHint());
+    EXPECT_TRUE(d->ShowHint());
 }
 
-TEST_F(CylinderTest, AFillFromACylinderSetsNoHintAndTiltsTheSourceAsAGiver)
+TEST_F(CylinderTest, AFillFromACylinderNamesItsLiquidAndTiltsTheSourceAsAGiver)
 {
     TCylinder10ml* c = Cylinder();
     TCylinder10ml* source = Cylinder(2, 4, 100, 200);
     DropOn(*source, *c);
-    EXPECT_EQ(c->Hint(), "");
+    EXPECT_EQ(c->Hint(), "Αιθανόλη");
     EXPECT_FALSE(c->ShowHint());
     EXPECT_TRUE(source->Down);
     EXPECT_EQ(source->PourMode, 5);
@@ -166,8 +170,10 @@ TEST_F(CylinderTest, EachFillStepFollowsItsCase)
         {"2: room, source short, cylinder", true, 2, 0.125L, 2.125L, 0, true},
         {"3: 9.75 ml and a bottle", false, 9.75L, 250, 10, 249.75L, true},
         {"3: 9.875 ml and a cylinder", true, 9.875L, 4, 10, 3.875L, true},
-        {"4: both limits, bottle", false, 9.8L, 0.3L, 10, 0, true},
-        {"4: both limits, cylinder", true, 9.9L, 0.125L, 10, 0, true},
+        // Both limits at once: never over-filled; what finds no room stays.
+        {"4: both limits, bottle", false, 9.8L, 0.3L, 10, 0.3L - (10 - 9.8L), true},
+        {"4: both limits, cylinder", true, 9.9L, 0.125L, 10, 0.125L - (10 - 9.9L), true},
+        {"4: both limits with room to spare", false, 9.6L, 0.3L, 9.6L + 0.3L, 0, true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.Name);

@@ -37,11 +37,11 @@ const std::vector<Row> WaterRows{
     {{0, 1}, 1, White, 2, "Νερό"},
     {{3, 14}, 14, Maroon, 7, "Νερό, Ιώδιο"},
     {{4}, 8, White, 7, "Νερό, Χλωριούχο νάτριο", true},
-    {{8}, 8, White, 7, "Νερό, Χλωριούχο νάτριο"},
+    {{8}, 8, White, 7, "Νερό, Χλωριούχο νάτριο", true},
     {{5}, 12, White, 7, "Νερό, Ζάχαρη", true},
-    {{12}, 12, White, 7, "Νερό, Ζάχαρη"},
+    {{12}, 12, White, 7, "Νερό, Ζάχαρη", true},
     {{6}, 16, Blue, 7, "Νερό, Θειικός χαλκός", true},
-    {{16}, 16, Blue, 7, "Νερό, Θειικός χαλκός"},
+    {{16}, 16, Blue, 7, "Νερό, Θειικός χαλκός", true},
     {{7}, 18, White, 7, "Νερό, Θρυματισμένη κιμωλία"},
     {{18}, 18, White, 7, "Νερό, Κιμωλία"},
     {{10, 20}, 20, White, 2, "Νερό, Μελάνι από στυλό"},
@@ -50,7 +50,7 @@ const std::vector<Row> WaterRows{
 const std::vector<Row> EthanolRows{
     {{0, 2}, 2, White, 2, "Αιθανόλη"},
     {{3}, 15, Maroon, 7, "Αιθανόλη, Ιώδιο", true},
-    {{15}, 15, Maroon, 7, "Αιθανόλη, Ιώδιο"},
+    {{15}, 15, Maroon, 7, "Αιθανόλη, Ιώδιο", true},
     {{4, 9}, 9, White, 7, "Αιθανόλη, Χλωριούχο νάτριο"},
     {{5, 13}, 13, White, 7, "Αιθανόλη, Ζάχαρη"},
     {{6, 17}, 17, Blue, 7, "Αιθανόλη, Θειικός χαλκός"},
@@ -68,26 +68,26 @@ const std::vector<Addition>& Additions()
          {{{0, 4}, 4, White, 1, "Χλωριούχο νάτριο"},
           {{1}, 8, White, 7, "Νερό, Χλωριούχο νάτριο", true},
           {{2, 9}, 9, White, 7, "Αιθανόλη, Χλωριούχο νάτριο"},
-          {{8}, 8, White, 7, "Νερό, Χλωριούχο νάτριο"}}},
+          {{8}, 8, White, 7, "Νερό, Χλωριούχο νάτριο", true}}},
         {Boxes()[1],
          {1, 2, 5, 12, 13},
          {{{0, 5}, 5, White, 1, "Ζάχαρη"},
           {{1}, 12, White, 7, "Νερό, Ζάχαρη", true},
           {{2, 13}, 13, White, 7, "Αιθανόλη, Ζάχαρη"},
-          {{12}, 12, White, 7, "Νερό, Ζάχαρη"}}},
+          {{12}, 12, White, 7, "Νερό, Ζάχαρη", true}}},
         {Boxes()[2],
          {1, 2, 3, 14, 15},
          {{{0, 3}, 3, Iodine, 1, "Ιώδιο"},
           {{1, 14}, 14, Iodine, 7, "Νερό, Ιώδιο"},
           {{2}, 15, Iodine, 7, "Αιθανόλη, Ιώδιο", true},
-          {{15}, 15, Iodine, 7, "Αιθανόλη, Ιώδιο"}}},
+          {{15}, 15, Iodine, 7, "Αιθανόλη, Ιώδιο", true}}},
         {Boxes()[3],
          {1, 2, 6, 16, 17},
          {{{0}, 6, Blue, 1, "Θειικός χαλκός"},
           {{6}, 6, Blue, 1, "Θειικός χάλκός"},
           {{1}, 16, Blue, 7, "Νερό, Θειικός χαλκός", true},
           {{2, 17}, 17, Blue, 7, "Αιθανόλη, Θειικός χαλκός"},
-          {{16}, 16, Blue, 7, "Νερό, Θειικός χαλκός"}}},
+          {{16}, 16, Blue, 7, "Νερό, Θειικός χαλκός", true}}},
         {Boxes()[4],
          {1, 2, 7, 18, 19},
          {{{0, 7}, 7, White, 1, "Θρυμματισμένη κιμωλία"},
@@ -298,20 +298,19 @@ TEST_F(ContentsTest, SaltDissolvesCompletelyInTwentyTicksAndTheTimerGoes)
 {
     TTube* tube = Dissolving(PutTube(), 10, 0.98L);
     Extended solid = 0.98L;
-    Extended amount = 10.98L;
     for (int n = 1; n <= 19; ++n) {
         Ticks(1);
         solid -= 0.05L;
-        amount -= 0.05L;
         ASSERT_EQ(tube->Solid, solid) << "tick " << n;
-        ASSERT_EQ(tube->Amount, amount) << "tick " << n;
+        // Amount loses exactly what dissolved.
+        ASSERT_EQ(tube->Amount, 10 + solid) << "tick " << n;
         ASSERT_NE(tube->PourTimer, nullptr);
         ASSERT_FALSE(tube->Settled);
     }
+    // The last bite finds 0.03 and takes only that.
     Ticks(1);
     EXPECT_EQ(tube->Solid, 0);
-    EXPECT_EQ(tube->Amount, amount - 0.05L);
-    EXPECT_NEAR(static_cast<double>(tube->Amount), 9.98, 1e-12);
+    EXPECT_EQ(tube->Amount, 10);
     EXPECT_TRUE(tube->Settled);
     EXPECT_EQ(tube->PourTimer, nullptr);
     EXPECT_EQ(TTimerService::Instance().LiveCount(), 0);
@@ -324,8 +323,20 @@ TEST_F(ContentsTest, ASaturatedSolutionKeepsExactlyTheExcessUndissolved)
     const Extended excess = 1 * 2.16L - 1 * 1.0L * 36 / 100;
     EXPECT_EQ(tube->Solid, excess / 2.16L);
     EXPECT_NEAR(static_cast<double>(tube->Solid), 1.8 / 2.16, 1e-15);
-    // Four bites taken; the last one is not given back.
-    EXPECT_EQ(tube->Amount, 2 - 0.05L - 0.05L - 0.05L - 0.05L);
+    // Amount moves with Solid, the last bite's overshoot given back.
+    EXPECT_EQ(tube->Amount, 1 + excess / 2.16L);
+    EXPECT_TRUE(tube->Settled);
+}
+
+// 0.3 less six bites leaves 7e-21 in extended arithmetic: that residue is
+// dissolved with the sixth bite instead of costing a seventh, and Amount
+// still adds up.
+TEST_F(ContentsTest, ARoundingResidueIsDissolvedWithTheLastBite)
+{
+    TTube* tube = Dissolving(PutTube(), 5, 0.3L);
+    EXPECT_EQ(TicksUntilTimerGone(*tube, 50), 6);
+    EXPECT_EQ(tube->Solid, 0);
+    EXPECT_EQ(tube->Amount, 5);
     EXPECT_TRUE(tube->Settled);
 }
 
@@ -370,21 +381,25 @@ TEST_F(ContentsTest, EachPairStopsAtItsOwnSaturation)
     }
 }
 
-TEST_F(ContentsTest, MoreSaltIntoASettledSolutionDissolvesOnlyWhileThePourRuns)
+TEST_F(ContentsTest, MoreSaltIntoASettledSolutionGoesOnDissolvingAfterThePour)
 {
     TTube* tube = PutTube();
     Fill(*tube, 8, 7, 0, 10);
     TLabVessel* box = PutSource(Boxes()[0], 0.25L);
     DragOnto(*box, *tube);
     ASSERT_EQ(tube->Partner, box);
-    EXPECT_TRUE(tube->Settled);
-    Ticks(10);
-    // Two ticks poured 0.1 each and took 0.05 each; the third poured the
-    // last 0.05, ended the pour, freed the timer (settled) and took one more
-    // bite. What is left stays undissolved.
+    EXPECT_FALSE(tube->Settled);
+    Ticks(3);
+    // The box is empty and home; what it brought still waits to dissolve.
     EXPECT_EQ(tube->Partner, nullptr);
+    EXPECT_NE(tube->PourTimer, nullptr);
+    EXPECT_FALSE(tube->Settled);
+    Ticks(10);
+    // 10 ml of water hold 3.6 g, far more than 0.25 ml of salt.
     EXPECT_EQ(tube->PourTimer, nullptr);
-    EXPECT_NEAR(static_cast<double>(tube->Solid), 0.25 - 3 * 0.05, 1e-12);
+    EXPECT_TRUE(tube->Settled);
+    EXPECT_EQ(tube->Solid, 0);
+    EXPECT_EQ(tube->Amount, tube->Liquid);
     EXPECT_NEAR(static_cast<double>(tube->SolidTotal), 0.25, 1e-12);
 }
 

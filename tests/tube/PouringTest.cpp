@@ -147,14 +147,16 @@ TEST_F(PouringTest, TheFourCasesOfAStep)
         {&Boxes()[0], 5, 60, 5 + 0.1L, 60 - 0.1L, 0.1L, false},
         {&Boxes()[0], 5, 0.05L, 5 + 0.05L, 0, 0.05L, true},
         {&Boxes()[0], 29.95L, 60, 30, 60 - (30 - 29.95L), 30 - 29.95L, true},
-        {&Boxes()[0], 29.95L, 0.03L, 30, 0, 0.03L, true},
+        // Both at once with room to spare: all of the source goes in, and the
+        // tube holds what it holds (it used to count as full).
+        {&Boxes()[0], 29.95L, 0.03L, 29.95L + 0.03L, 0, 0.03L, true},
         {&WaterBottle, 5, 250, 5.5L, 249.5L, 0.5L, false},
         {&WaterBottle, 5, 0.3L, 5 + 0.3L, 0, 0.3L, true},
         {&WaterBottle, 29.8L, 250, 30, 250 - (30 - 29.8L), 30 - 29.8L, true},
-        // Counts as full although only 29.9 went in.
-        {&WaterBottle, 29.7L, 0.2L, 30, 0, 0.2L, true},
+        {&WaterBottle, 29.7L, 0.2L, 29.7L + 0.2L, 0, 0.2L, true},
         {&WaterCylinder, 5, 10, 5.25L, 9.75L, 0.25L, false},
-        {&WaterCylinder, 29.9L, 0.2L, 30, 0, 0.2L, true},
+        // Both at once with too little room: the tube is filled, the rest stays.
+        {&WaterCylinder, 29.9L, 0.2L, 30, 0.2L - (30 - 29.9L), 30 - 29.9L, true},
     };
     for (const StepCase& c : cases) {
         SCOPED_TRACE(c.Kind->Name + " A0=" + std::to_string(static_cast<double>(c.A0)) +
@@ -269,12 +271,9 @@ TEST_F(PouringTest, SaltKeepsDissolvingAfterTheBottleHasGoneHome)
     EXPECT_EQ(tube->Liquid, 15);
     EXPECT_EQ(tube->Solid, 0);
     EXPECT_TRUE(tube->Settled);
-    // The last bite counts whole even when less was left.
-    EXPECT_LE(tube->Amount, 15);
-    EXPECT_GE(tube->Amount, 15 - 0.05L - 1e-9L);
-    // Settling stops the sound once more; nothing starts it.
-    ASSERT_EQ(host.Sounds.size(), soundsAtClick + 1);
-    EXPECT_TRUE(host.Sounds.back().Stop);
+    EXPECT_EQ(tube->Amount, 15);
+    // The sound stopped at the click; settling has nothing more to say.
+    EXPECT_EQ(host.Sounds.size(), soundsAtClick);
 }
 
 TEST_F(PouringTest, APourCutShortBeforeItsFirstTickStillSettles)
@@ -292,7 +291,7 @@ TEST_F(PouringTest, APourCutShortBeforeItsFirstTickStillSettles)
     EXPECT_EQ(tube->Solid, 3);
 }
 
-TEST_F(PouringTest, TwoTubesPourAtOnceWithTheLaterSoundAndTheFirstEndSilencesBoth)
+TEST_F(PouringTest, TwoTubesPourAtOnceAndTheSoundFollowsWhatStillRuns)
 {
     TTube* first = PutTube(150, 150);
     TTube* second = PutTube(300, 150);
@@ -306,12 +305,14 @@ TEST_F(PouringTest, TwoTubesPourAtOnceWithTheLaterSoundAndTheFirstEndSilencesBot
     EXPECT_NEAR(static_cast<double>(first->Amount), 0.2, 1e-12);
     EXPECT_EQ(second->Amount, 1);
     Ticks(2);
-    // The box ran empty: its end silences the bottle's pour too.
+    // The box ran empty; the bottle still pours, and is still heard.
     EXPECT_EQ(first->Partner, nullptr);
-    ExpectSilence();
+    ExpectSound("pourliq.wav");
     EXPECT_EQ(second->Partner, bottle);
     Ticks(2);
     EXPECT_EQ(second->Amount, 3);
+    LeftClick(*second);
+    ExpectSilence();
 }
 
 TEST_F(PouringTest, WithoutItsPictureATubeIsARectangleThatStillPours)
@@ -486,3 +487,48 @@ TEST_F(PouringTest, ARightDragMovesNoTubeThatIsLinkedButOneHoldingAStrip)
 }
 
 } // namespace
+
+namespace {
+
+// The tube's last frame, pixel by pixel.
+std::vector<TColor> Frame(const TTube& tube)
+{
+    std::vector<TColor> pixels;
+    for (int y = 0; y < tube.Buffer->Height(); ++y)
+        for (int x = 0; x < tube.Buffer->Width(); ++x) pixels.push_back(tube.Buffer->Pixel(x, y));
+    return pixels;
+}
+
+} // namespace
+
+// During a pour a mixture's picture is one step behind; once the pour ends,
+// by itself or by a click, the tube shows what it holds.
+TEST_F(PouringTest, AMixtureShowsWhatItHoldsOnceThePourHasEnded)
+{
+    struct Case {
+        const char* Name;
+        std::uint8_t Code; // the solid under the liquid
+        bool Click;        // ended by a click rather than by an empty source
+    };
+    const Case cases[] = {
+        {"ethanol onto chalk, source runs out", mcChalc, false},
+        {"ethanol onto chalk, clicked", mcChalc, true},
+        {"ethanol onto salt, source runs out", mcNaCl, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTube* tube = PutTube();
+        Fill(*tube, c.Code, 1, 1, 0);
+        TLabVessel* bottle = PutSource(EthanolBottle, c.Click ? 10 : 1);
+        DragOnto(*bottle, *tube);
+        ASSERT_EQ(tube->Partner, bottle);
+        Ticks(c.Click ? 3 : 4);
+        if (c.Click) LeftClick(*tube);
+        ASSERT_EQ(tube->Partner, nullptr);
+        const std::vector<TColor> shown = Frame(*tube);
+        tube->Redraw();
+        EXPECT_EQ(shown, Frame(*tube));
+        delete tube;
+        delete bottle;
+    }
+}
