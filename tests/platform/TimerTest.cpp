@@ -40,6 +40,28 @@ protected:
 
 using Log = std::vector<std::string>;
 
+// An idle timer wakes nobody, neither the virtual clock nor a real host, and
+// afterwards ticks on its old beat, the beats it missed skipped.
+TEST_F(TimerTest, AnIdleTimerWakesNobodyAndKeepsItsBeat)
+{
+    TTimer* t = Make("a", 50);
+    service.Advance(120);
+    EXPECT_EQ(log, (std::vector<std::string>{"a@50", "a@100"}));
+    const int changes = scheduleChanges;
+    t->SetIdle(true);
+    EXPECT_GT(scheduleChanges, changes);
+    EXPECT_FALSE(service.NextDue().has_value());
+    service.Advance(200);
+    service.RunDue(400);
+    EXPECT_EQ(log.size(), 2u);
+    // Back at 400, exactly on a beat that idled: the next one is 450.
+    t->SetIdle(false);
+    EXPECT_EQ(service.NextDue(), 450);
+    service.Advance(60);
+    EXPECT_EQ(log, (std::vector<std::string>{"a@50", "a@100", "a@450"}));
+    delete t;
+}
+
 } // namespace
 
 TEST_F(TimerTest, AdvanceFiresEachTickAtItsOwnMomentTiesInCreationOrder)

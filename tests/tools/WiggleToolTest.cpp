@@ -203,13 +203,16 @@ TEST_F(WiggleToolTest, AWriterClickedGoesHomeAndWritingAgainStartsAtStepOne)
         EXPECT_EQ(PlaceOf(*strip), TPoint(200, 100));
         EXPECT_TRUE(strip->*kind.Ink);
         EXPECT_FALSE(tool->Moving);
-        // The timer stays and idles; the tool stands still.
+        // The timer stays and idles, waking nobody; the tool stands still.
         EXPECT_EQ(tool->MotionTimer, timer);
+        EXPECT_TRUE(timer->Idle());
+        EXPECT_FALSE(TTimerService::Instance().NextDue().has_value());
         Ticks(5);
         EXPECT_EQ(PlaceOf(*tool), TPoint(20, 20));
 
         DropOn(*tool, *strip);
         EXPECT_EQ(tool->MotionTimer, timer);
+        EXPECT_FALSE(timer->Idle());
         const TPoint start = PlaceOf(*tool);
         Ticks(1);
         EXPECT_EQ(PlaceOf(*tool), TPoint(start.X - 1, start.Y - 1));
