@@ -307,7 +307,17 @@ protected:
     void BoundsChanged(bool resized) override;
 
 private:
-    struct DragState;
+    // A drag begun by StartDrag, pending until its threshold is passed.
+    struct DragState {
+        TControl* Source = nullptr;
+        TControl* Target = nullptr;
+        bool Accepted = false;
+        bool Active = false;
+        TPoint Start{};
+        TPoint Last{};
+        int Threshold = DefaultDragThreshold;
+        TShiftState Button = 0; // the press that began it; its release belongs to the drag
+    };
     class Watch;
     void Damage(const TRect& r);  // the composition changed in r
     void UpdateRange();
@@ -317,6 +327,8 @@ private:
     void Compose(const TRect& r);
     void Changed();
     void EndPress(TShiftState dragButton);
+    // The child is leaving: no capture, drag or running dispatch keeps it.
+    void ForgetInput(TControl* c);
 
     TControlScrollBar horz_;
     TControlScrollBar vert_;
