@@ -1,6 +1,6 @@
 // The bench's picture: its children's surfaces composed over white where
 // they changed, the paint pass, and the scroll range and position.
-#include "platform/Controls.h"
+#include "platform/Bench.h"
 
 #include "platform/Host.h"
 

@@ -1,6 +1,6 @@
 // The bench's input: the mouse routed to the child under it, capture while
 // a button is held, and drag and drop from BeginDrag to the drop.
-#include "platform/Controls.h"
+#include "platform/Bench.h"
 
 #include <algorithm>
 #include <cstdlib>
