@@ -9,6 +9,7 @@ public:
     explicit TWastesBox(TComponent* AOwner);
 
     void InspectFields(TFieldVisitor& v) const override;
+    bool ThrowsAwayDrops() const override { return true; }
 
 protected:
     void Dispatch(TMessage& Message) override;

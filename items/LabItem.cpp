@@ -1,6 +1,5 @@
 #include "items/LabItem.h"
 
-#include "app/WasteBox.h"
 #include "platform/Host.h"
 
 #include <utility>
@@ -152,7 +151,8 @@ void TLabItem::ItemMouseUp(TMouseButton Button, int X, int Y)
 
 void TLabItem::ItemEndDrag(TObject* Target)
 {
-    if (auto* bin = dynamic_cast<TWastesBox*>(Target)) {
+    auto* bin = dynamic_cast<TLabControl*>(Target);
+    if (bin != nullptr && bin->ThrowsAwayDrops()) {
         bin->Perform(WM_USER, 0, 0);
         delete this; // the last act: nothing of the item may be touched after it
         return;

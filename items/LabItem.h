@@ -27,6 +27,10 @@ public:
     int GrabY = 0;
     bool Moving = false;
 
+    // Whether an item dropped here is thrown away: it sends this control the
+    // reset message and destroys itself. Only the waste bin says yes.
+    virtual bool ThrowsAwayDrops() const { return false; }
+
 protected:
     explicit TLabControl(TComponent* AOwner);
 

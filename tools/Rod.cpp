@@ -1,6 +1,6 @@
 #include "tools/Rod.h"
 
-#include "tube/Tube.h"
+#include "items/Stirring.h"
 
 namespace {
 
@@ -12,5 +12,5 @@ TRod::TRod(TComponent* AOwner) : TWiggleTool(AOwner, RodTraits, "Stirring", "Sti
 
 bool TRod::MovesWith(const TLabItem* partner) const
 {
-    return dynamic_cast<const TTube*>(partner) != nullptr;
+    return dynamic_cast<const TStirredVessel*>(partner) != nullptr;
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "items/LabItem.h"
+#include "items/Stirring.h"
 #include "tube/TubeContents.h"
 
 #include <cstdint>
@@ -15,7 +16,7 @@
 class TPaper;
 class TRod;
 
-class TTube final : public TLabVessel {
+class TTube final : public TLabVessel, public TStirredVessel {
 public:
     static constexpr Extended Capacity = 30;
     static constexpr unsigned PourInterval = 100;

@@ -1,0 +1,144 @@
+// The bench (a scroll box): it composes its windowless children over white,
+// routes the mouse to them and runs drag and drop.
+#pragma once
+
+#include "platform/Controls.h"
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <vector>
+
+struct TControlScrollBar {
+    int Position = 0;
+    int Range = 0; // the extent of the content; scrolling is possible beyond the client size
+};
+
+// The bench: white, composes each visible child's surface in z-order, routes
+// mouse and keyboard to its children, runs drag and drop.
+// Children's Left/Top are client coordinates of the visible area: scrolling
+// moves the children; the scroll range grows to hold them all.
+class TScrollBox : public TWinControl {
+public:
+    explicit TScrollBox(TComponent* AOwner);
+    ~TScrollBox() override;
+
+    bool AutoScroll = true;
+    TBorderStyle BorderStyle = bsSingle;
+    bool Ctl3D = true;
+
+    // Size of the visible area (Width/Height less any scroll bar shown).
+    int ClientAreaWidth() const;
+    int ClientAreaHeight() const;
+    const TControlScrollBar& HorzScrollBar() const { return horz_; }
+    const TControlScrollBar& VertScrollBar() const { return vert_; }
+    bool HorzScrollBarVisible() const;
+    bool VertScrollBarVisible() const;
+    // Moves the view to content position (x, y), clamped to the range.
+    void ScrollTo(int x, int y);
+
+    // Paints every control whose Paint is due and brings the composed image
+    // up to date. Returns the bounds of the client area that changed since
+    // the last call (empty when nothing did); UpdatedRects lists it exactly.
+    TRect Update();
+    // What the last Update changed: rectangles of the image that do not overlap.
+    const std::vector<TRect>& UpdatedRects() const { return updated_.Rects(); }
+    // Whether Update has anything to do.
+    bool UpdatePending() const;
+    // The composed visible area, ClientAreaWidth x ClientAreaHeight.
+    const TBitmap& Image() const { return image_; }
+    // Colour at a client point, as composed (call Update first).
+    TColor ImagePixel(int x, int y) const { return image_.Pixel(x, y); }
+    // Called when anything visible changes; the host uses it to schedule a repaint.
+    std::function<void()> OnChange;
+
+    // Input, in client coordinates.
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    void MouseMove(TShiftState shift, int x, int y);
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+    void KeyEscape();
+
+    TControl* ControlAt(int x, int y) const; // topmost visible child, or null
+    // The child that a left or right press made the receiver of the mouse
+    // until both are up; a middle press captures nothing.
+    TControl* Capture() const { return capture_; }
+    bool DragActive() const;   // threshold passed
+    bool DragPending() const;  // BeginDrag called, threshold not yet passed
+    TControl* DragSource() const;
+    TControl* DragTarget() const; // the control under the cursor during a drag
+    // What the pointer shows over the bench now: crDrag or crNoDrop while a
+    // drag runs past its threshold, crDefault otherwise.
+    TCursor Cursor() const;
+
+    // For TControl::BeginDrag.
+    void StartDrag(TControl* source, bool immediate, int threshold);
+
+    void InsertControl(TControl* c) override;
+    void RemoveControl(TControl* c) override;
+    void ChildChanged(TControl* c, const TRect& oldBounds) override;
+
+    // A child's surface changed in r (child coordinates).
+    void DamageControl(const TControl* c, const TRect& r);
+    // A child's Paint became due, or its focus rectangles changed.
+    void PaintDue(TGraphicControl* c);
+    void FocusChanged(TGraphicControl* c);
+
+    static constexpr int DefaultDragThreshold = 5;
+
+protected:
+    void BoundsChanged(bool resized) override;
+
+private:
+    // A drag begun by StartDrag, pending until its threshold is passed.
+    struct DragState {
+        TControl* Source = nullptr;
+        TControl* Target = nullptr;
+        bool Accepted = false;
+        bool Active = false;
+        TPoint Start{};
+        TPoint Last{};
+        int Threshold = DefaultDragThreshold;
+        TShiftState Button = 0; // the press that began it; its release belongs to the drag
+    };
+    class Watch;
+    void Damage(const TRect& r);  // the composition changed in r
+    void UpdateRange();
+    void Recount(TControl* c);
+    void DragTo(int x, int y);
+    void FinishDrag(bool drop, int x, int y);
+    void Compose(const TRect& r);
+    void Changed();
+    void EndPress(TShiftState dragButton);
+    // The child is leaving: no capture, drag or running dispatch keeps it.
+    void ForgetInput(TControl* c);
+
+    TControlScrollBar horz_;
+    TControlScrollBar vert_;
+    TBitmap image_;
+    TRegion stale_;   // image pixels to compose again (not clipped)
+    TRegion updated_; // what the last Update changed
+    bool resized_ = false;
+    // Windowless children whose Paint is due, and those with focus rectangles.
+    std::vector<TGraphicControl*> paints_;
+    std::vector<TGraphicControl*> focused_;
+    std::vector<const TGraphicControl*> composing_;
+    std::vector<unsigned char> hits_;
+    // The right and bottom edges of the visible children, content coordinates.
+    std::multiset<int> rights_;
+    std::multiset<int> bottoms_;
+    TControl* capture_ = nullptr;
+    TShiftState buttons_ = 0;
+    TShiftState delivered_ = 0; // buttons whose press reached capture_: their releases are owed to it
+    TShiftState lastPress_ = 0;
+    TPoint mouse_{};
+    std::unique_ptr<DragState> drag_;
+    std::vector<TControl**> watches_; // locals of running dispatches, cleared when their control goes
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    bool updating_ = false;
+    // A drag ended with buttons held: presses and moves are ignored until they
+    // are released, and only the releases owed to capture_ reach it.
+    bool swallow_ = false;
+    bool horzVisible_ = false;
+    bool vertVisible_ = false;
+    int barSize_ = 16;
+};

@@ -1,0 +1,184 @@
+// Windowless controls: the surface each one keeps of what it drew, its
+// paint when due, and laying that surface onto the bench's image.
+#include "platform/Controls.h"
+
+#include <algorithm>
+
+class TGraphicControl::Surface : public TCanvasTarget {
+public:
+    explicit Surface(TGraphicControl& owner) : owner_(owner) {}
+
+    void Reset(int w, int h)
+    {
+        width_ = w;
+        height_ = h;
+        const auto n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+        pixels_.assign(n, clWhite);
+        drawn_.assign(n, 0);
+        opaque_ = No;
+    }
+    bool Drawn(int x, int y) const { return drawn_[Index(x, y)] != 0; }
+    const TColor* PixelRow(int y) const override { return pixels_.data() + Index(0, y); }
+    // Drawing only ever adds drawn pixels, so once opaque it stays so until
+    // the next Reset; otherwise it is looked at again after a write.
+    bool Opaque() const
+    {
+        if (opaque_ == Unknown)
+            opaque_ = !drawn_.empty() && std::find(drawn_.begin(), drawn_.end(), 0) == drawn_.end() ? Yes : No;
+        return opaque_ == Yes;
+    }
+    const unsigned char* DrawnRow(int y) const { return drawn_.data() + Index(0, y); }
+
+    int TargetWidth() const override { return width_; }
+    int TargetHeight() const override { return height_; }
+    TColor GetPixel(int x, int y) const override { return pixels_[Index(x, y)]; }
+    void PutPixel(int x, int y, TColor c) override
+    {
+        pixels_[Index(x, y)] = c;
+        drawn_[Index(x, y)] = 1;
+        Wrote();
+    }
+    void ReadSpan(int x, int y, int count, TColor* out) const override
+    {
+        std::copy_n(pixels_.data() + Index(x, y), count, out);
+    }
+    void WriteSpan(int x, int y, int count, const TColor* colours) override
+    {
+        std::copy_n(colours, count, pixels_.data() + Index(x, y));
+        std::fill_n(drawn_.data() + Index(x, y), count, 1);
+        Wrote();
+    }
+    void WriteKeyed(int x, int y, int count, const TColor* colours, TColor key) override
+    {
+        TColor* to = pixels_.data() + Index(x, y);
+        unsigned char* drawn = drawn_.data() + Index(x, y);
+        // Two loops, so that each vectorises.
+        for (int i = 0; i < count; ++i) to[i] = colours[i] == key ? to[i] : colours[i];
+        for (int i = 0; i < count; ++i) drawn[i] = colours[i] == key ? drawn[i] : 1;
+        Wrote();
+    }
+    void PutPixels(const TPoint* points, std::size_t n, TColor c) override
+    {
+        for (std::size_t i = 0; i < n; ++i) {
+            pixels_[Index(points[i].X, points[i].Y)] = c;
+            drawn_[Index(points[i].X, points[i].Y)] = 1;
+        }
+        Wrote();
+    }
+    void FillSpan(int x, int y, int count, TColor c) override
+    {
+        std::fill_n(pixels_.data() + Index(x, y), count, c);
+        std::fill_n(drawn_.data() + Index(x, y), count, 1);
+        Wrote();
+    }
+    void ToggleFocusRect(const TRect& r) override
+    {
+        std::vector<TRect>& rects = owner_.focusRects_;
+        const auto it = std::find(rects.begin(), rects.end(), r);
+        if (it != rects.end())
+            rects.erase(it);
+        else
+            rects.push_back(r);
+        if (owner_.bench_ != nullptr) owner_.bench_->FocusChanged(&owner_);
+        owner_.SurfaceChanged(r);
+    }
+    void TargetChanged(const TRect& r) override { owner_.SurfaceChanged(r); }
+
+private:
+    enum Opacity : unsigned char { No, Yes, Unknown };
+    void Wrote()
+    {
+        if (opaque_ == No) opaque_ = Unknown;
+    }
+    std::size_t Index(int x, int y) const { return static_cast<std::size_t>(y) * width_ + x; }
+    mutable Opacity opaque_ = No;
+    TGraphicControl& owner_;
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<TColor> pixels_;
+    std::vector<unsigned char> drawn_;
+};
+
+TGraphicControl::TGraphicControl(TComponent* AOwner)
+    : TControl(AOwner), surface_(std::make_unique<Surface>(*this)), canvas_(*surface_)
+{
+    windowless_ = true;
+}
+
+TGraphicControl::~TGraphicControl()
+{
+    // Leave the bench while the surface still exists.
+    SetParent(nullptr);
+}
+
+void TGraphicControl::Invalidate()
+{
+    needsPaint_ = true;
+    PaintDue();
+    SurfaceChanged(Rect(0, 0, Width(), Height()));
+}
+
+void TGraphicControl::PaintDue()
+{
+    if (bench_ != nullptr && !queued_) bench_->PaintDue(this);
+}
+
+void TGraphicControl::PaintIfNeeded()
+{
+    if (!needsPaint_) return;
+    needsPaint_ = false;
+    surface_->Reset(Width(), Height());
+    SurfaceChanged(Rect(0, 0, Width(), Height()));
+    Paint();
+}
+
+bool TGraphicControl::Opaque() const
+{
+    return surface_->Opaque();
+}
+
+bool TGraphicControl::SurfacePixel(int x, int y, TColor& out) const
+{
+    if (x < 0 || y < 0 || x >= surface_->TargetWidth() || y >= surface_->TargetHeight() || !surface_->Drawn(x, y))
+        return false;
+    out = surface_->GetPixel(x, y);
+    return true;
+}
+
+void TGraphicControl::ComposeOnto(TBitmap& image, const TRect& area) const
+{
+    const TRect surface = Rect(Left(), Top(), Left() + surface_->TargetWidth(), Top() + surface_->TargetHeight());
+    const TRect r = IntersectRect(IntersectRect(area, surface), Rect(0, 0, image.Width(), image.Height()));
+    if (r.IsEmpty()) return;
+    const int x0 = r.Left - Left();
+    if (surface_->Opaque()) {
+        for (int y = r.Top; y < r.Bottom; ++y)
+            std::copy_n(surface_->PixelRow(y - Top()) + x0, r.Width(), image.Row(y) + r.Left);
+        return;
+    }
+    for (int y = r.Top; y < r.Bottom; ++y) {
+        const TColor* from = surface_->PixelRow(y - Top()) + x0;
+        const unsigned char* drawn = surface_->DrawnRow(y - Top()) + x0;
+        TColor* to = image.Row(y) + r.Left;
+        // Both loads and a select rather than a conditional store, so that it vectorises.
+        const int n = r.Width();
+        for (int i = 0; i < n; ++i) {
+            const TColor under = to[i];
+            const TColor over = from[i];
+            to[i] = drawn[i] != 0 ? over : under;
+        }
+    }
+}
+
+void TGraphicControl::BoundsChanged(bool resized)
+{
+    if (!resized) return;
+    surface_->Reset(Width(), Height());
+    needsPaint_ = true;
+    PaintDue();
+}
+
+void TGraphicControl::SurfaceChanged(const TRect& r)
+{
+    if (TScrollBox* bench = Bench()) bench->DamageControl(this, r);
+}
