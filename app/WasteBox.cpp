@@ -16,7 +16,7 @@ TWastesBox::TWastesBox(TComponent* AOwner) : TLabControl(AOwner)
     OnDragDrop = [this](TObject*, TObject*, int, int) { BinDragDrop(); };
 }
 
-void TWastesBox::InspectFields(TFieldVisitor& v) const
+void TWastesBox::VisitFields(TFieldVisitor& v)
 {
     v.Field("GrabX", GrabX);
     v.Field("GrabY", GrabY);

@@ -8,7 +8,7 @@ class TWastesBox : public TLabControl {
 public:
     explicit TWastesBox(TComponent* AOwner);
 
-    void InspectFields(TFieldVisitor& v) const override;
+    void VisitFields(TFieldVisitor& v) override;
     bool ThrowsAwayDrops() const override { return true; }
 
 protected:

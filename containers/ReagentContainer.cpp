@@ -8,7 +8,7 @@ TReagentContainer::TReagentContainer(TComponent* AOwner, const TContainerTraits&
     SetShowHint(true);
 }
 
-void TReagentContainer::InspectFields(TFieldVisitor& v) const
+void TReagentContainer::VisitFields(TFieldVisitor& v)
 {
     v.Field("Down", Down);
     v.Field("Material", Material);
@@ -17,7 +17,7 @@ void TReagentContainer::InspectFields(TFieldVisitor& v) const
     v.Field("GrabX", GrabX);
     v.Field("GrabY", GrabY);
     v.Field("Moving", Moving);
-    v.Link("Partner", Partner);
+    VisitLink(v, "Partner", Partner);
     v.Field("HomeLeft", HomeLeft);
     v.Field("HomeTop", HomeTop);
 }

@@ -16,7 +16,8 @@ public:
     // Which of the two stream shapes the next tilted frame shows: 1 or 2.
     int DropPhase = 1;
 
-    void InspectFields(TFieldVisitor& v) const override;
+    void VisitFields(TFieldVisitor& v) override;
+    void FieldsLoaded() override { LoadDownPicture(); }
 
 protected:
     TReagentContainer(TComponent* AOwner, const TContainerTraits& traits, Extended amount);

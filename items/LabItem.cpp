@@ -178,6 +178,13 @@ void TLabVessel::SetDown(bool Value)
     Redraw();
 }
 
+void TLabVessel::LoadDownPicture()
+{
+    if (!Down) return;
+    Down = false;
+    SetDown(true);
+}
+
 void TLabVessel::SetAmount(Extended Value)
 {
     if (Value != Amount) {

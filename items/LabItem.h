@@ -162,6 +162,9 @@ protected:
     virtual void DrawContents(TCanvas& canvas);
 
     bool IsDown() const override { return Down; }
+    // After Down was written directly (by the bench loader): the picture that
+    // goes with it.
+    void LoadDownPicture();
     void PaintPicture() override { Redraw(); }
     void PictureLost() override { Buffer.reset(); }
 

@@ -16,12 +16,12 @@ class FieldCollector : public TFieldVisitor {
 public:
     explicit FieldCollector(const ItemNames& names) : names_(names) {}
 
-    void Field(const char* name, bool value) override { Add(name, value ? "true" : "false"); }
-    void Field(const char* name, int value) override { Add(name, std::to_string(value)); }
-    void Field(const char* name, Extended value) override { Add(name, JsonExtended(value)); }
-    void Colour(const char* name, TColor value) override { Add(name, JsonColour(value)); }
-    void Field(const char* name, const std::string& value) override { Add(name, JsonString(value)); }
-    void Field(const char* name, const TMatterial& value) override
+    void Field(const char* name, bool& value) override { Shown(name, value); }
+    void Field(const char* name, int& value) override { Add(name, std::to_string(value)); }
+    void Field(const char* name, std::uint8_t& value) override { Add(name, std::to_string(value)); }
+    void Field(const char* name, Extended& value) override { Add(name, JsonExtended(value)); }
+    void Shown(const char* name, bool value) override { Add(name, value ? "true" : "false"); }
+    void Field(const char* name, TMatterial& value) override
     {
         Add(name, JsonObject()
                       .Number("Code", static_cast<long long>(value.Code))
@@ -30,11 +30,13 @@ public:
                       .String("Name", value.Name)
                       .Text());
     }
-    void Link(const char* name, const TControl* value) override
+    void Link(const char* name, TControl* value, const std::function<bool(TControl*)>&) override
     {
         const auto target = value == nullptr ? std::nullopt : names_.NameOf(value);
         Add(name, target ? JsonString(*target) : "null");
     }
+    // An owned timer shows whether it exists now.
+    void Timer(const char* name, TTimer*& timer, const std::function<void()>&) override { Shown(name, timer != nullptr); }
 
     std::vector<std::pair<std::string, std::string>> Fields;
 

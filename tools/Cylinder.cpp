@@ -155,18 +155,18 @@ void TCylinder10ml::DrawContents(TCanvas& canvas)
     if (drawStream_ && Down) DrawStream(canvas, DropPhase, Material.Color, {StreamShape1, Drops1}, {StreamShape2, Drops2});
 }
 
-void TCylinder10ml::InspectFields(TFieldVisitor& v) const
+void TCylinder10ml::VisitFields(TFieldVisitor& v)
 {
     v.Field("Down", Down);
-    v.Field("PourMode", static_cast<int>(PourMode));
+    v.Field("PourMode", PourMode);
     v.Field("Material", Material);
     v.Field("Amount", Amount);
     v.Field("DropPhase", DropPhase);
     v.Field("GrabX", GrabX);
     v.Field("GrabY", GrabY);
     v.Field("Moving", Moving);
-    v.Link("Partner", Partner);
+    VisitLink(v, "Partner", Partner);
     v.Field("HomeLeft", HomeLeft);
     v.Field("HomeTop", HomeTop);
-    InspectTimer(v, FillTimer);
+    v.Timer("Timer", FillTimer, [this] { StartTimer(); });
 }

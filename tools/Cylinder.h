@@ -30,7 +30,8 @@ public:
     void FillTick(TObject* Sender);
 
     void Redraw() override;
-    void InspectFields(TFieldVisitor& v) const override;
+    void VisitFields(TFieldVisitor& v) override;
+    void FieldsLoaded() override { LoadDownPicture(); }
 
 protected:
     void ResetMessage() override;

@@ -83,15 +83,23 @@ void TPaper::ItemDragDrop(TObject* Source)
     tool->Partner = this;
 }
 
-void TPaper::InspectFields(TFieldVisitor& v) const
+void TPaper::VisitFields(TFieldVisitor& v)
 {
     v.Field("GrabX", GrabX);
     v.Field("GrabY", GrabY);
     v.Field("Moving", Moving);
     v.Field("HasPenInk", HasPenInk);
     v.Field("HasMarkerInk", HasMarkerInk);
-    v.Link("Partner", Partner);
-    v.Field("TubeImage", TubeImage != nullptr);
+    VisitLink(v, "Partner", Partner);
+    v.Shown("TubeImage", TubeImage != nullptr);
     v.Field("HomeLeft", HomeLeft);
     v.Field("HomeTop", HomeTop);
+}
+
+void TPaper::FieldsLoaded()
+{
+    // The strip's picture carries its dot; a strip standing in a tube keeps
+    // that look for the tube to draw.
+    DrawStrip();
+    if (!Visible()) HideInTube();
 }

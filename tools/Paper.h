@@ -27,7 +27,8 @@ public:
     // Restores the look from TubeImage, repaints and shows the strip.
     void ShowFromTube();
 
-    void InspectFields(TFieldVisitor& v) const override;
+    void VisitFields(TFieldVisitor& v) override;
+    void FieldsLoaded() override;
 
 protected:
     void ResetMessage() override;

@@ -17,8 +17,13 @@ void TWiggleTool::SetOn(bool Value)
     On = Value;
     if (!On) FreeTimer(MotionTimer);
     else if (MotionTimer == nullptr)
-        MotionTimer = MakeTimer(MotionInterval, [this](TObject* Sender) { MotionTick(Sender); });
+        MakeMotionTimer();
     else MotionTimer->SetIdle(false);
+}
+
+void TWiggleTool::MakeMotionTimer()
+{
+    MotionTimer = MakeTimer(MotionInterval, [this](TObject* Sender) { MotionTick(Sender); });
 }
 
 void TWiggleTool::MotionTick(TObject*)
@@ -40,15 +45,15 @@ void TWiggleTool::ResetMessage()
     Step = 1;
 }
 
-void TWiggleTool::InspectFields(TFieldVisitor& v) const
+void TWiggleTool::VisitFields(TFieldVisitor& v)
 {
     v.Field(onName_, On);
     v.Field("GrabX", GrabX);
     v.Field("GrabY", GrabY);
     v.Field("Moving", Moving);
     v.Field(stepName_, Step);
-    v.Link("Partner", Partner);
+    VisitLink(v, "Partner", Partner);
     v.Field("HomeLeft", HomeLeft);
     v.Field("HomeTop", HomeTop);
-    InspectTimer(v, MotionTimer);
+    v.Timer("Timer", MotionTimer, [this] { MakeMotionTimer(); });
 }

@@ -27,7 +27,7 @@ public:
     TTimer* MotionTimer = nullptr;
 
     ~TWiggleTool() override;
-    void InspectFields(TFieldVisitor& v) const override;
+    void VisitFields(TFieldVisitor& v) override;
 
 protected:
     TWiggleTool(TComponent* AOwner, const TWiggleTraits& traits, const char* onName, const char* stepName);
@@ -44,6 +44,7 @@ protected:
 
 private:
     void MotionTick(TObject* Sender);
+    void MakeMotionTimer();
     const char* onName_;
     const char* stepName_;
 };

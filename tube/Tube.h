@@ -66,7 +66,8 @@ public:
     // ---- Drawing ----
     void Redraw() override;
 
-    void InspectFields(TFieldVisitor& v) const override;
+    void VisitFields(TFieldVisitor& v) override;
+    void FieldsLoaded() override;
 
 protected:
     void ResetMessage() override;

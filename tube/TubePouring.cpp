@@ -41,7 +41,7 @@ TTube::~TTube()
     ForgetPourSound(this);
 }
 
-void TTube::InspectFields(TFieldVisitor& v) const
+void TTube::VisitFields(TFieldVisitor& v)
 {
     v.Field("Down", Down);
     v.Field("Material", Material);
@@ -49,16 +49,21 @@ void TTube::InspectFields(TFieldVisitor& v) const
     v.Field("Liquid", Liquid);
     v.Field("Solid", Solid);
     v.Field("SolidTotal", SolidTotal);
-    v.Field("PourMode", static_cast<int>(PourMode));
+    v.Field("PourMode", PourMode);
     v.Field("Settled", Settled);
     v.Field("GrabX", GrabX);
     v.Field("GrabY", GrabY);
     v.Field("Moving", Moving);
-    v.Link("Partner", Partner);
-    v.Link("Paper", Paper.get());
+    VisitLink(v, "Partner", Partner);
+    VisitLink(v, "Paper", Paper);
     v.Field("HomeLeft", HomeLeft);
     v.Field("HomeTop", HomeTop);
-    InspectTimer(v, PourTimer);
+    v.Timer("Timer", PourTimer, [this] { StartTimer(); });
+}
+
+void TTube::FieldsLoaded()
+{
+    LoadDownPicture();
 }
 
 void TTube::Notification(TComponent* AComponent, TOperation Operation)

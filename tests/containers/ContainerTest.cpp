@@ -95,7 +95,7 @@ public:
     }
     static constexpr TPictureNames Pictures{"Tube_Up", "Tube_Down", "Tube image not loaded"};
 
-    void InspectFields(TFieldVisitor&) const override {}
+    void VisitFields(TFieldVisitor&) override {}
 
     void Step(Extended d)
     {

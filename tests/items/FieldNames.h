@@ -10,11 +10,12 @@
 class FieldNames : public TFieldVisitor {
 public:
     std::vector<std::string> Names;
-    void Field(const char* name, bool) override { Names.emplace_back(name); }
-    void Field(const char* name, int) override { Names.emplace_back(name); }
-    void Field(const char* name, Extended) override { Names.emplace_back(name); }
-    void Colour(const char* name, TColor) override { Names.emplace_back(name); }
-    void Field(const char* name, const std::string&) override { Names.emplace_back(name); }
-    void Field(const char* name, const TMatterial&) override { Names.emplace_back(name); }
-    void Link(const char* name, const TControl*) override { Names.emplace_back(name); }
+    void Field(const char* name, bool&) override { Names.emplace_back(name); }
+    void Field(const char* name, int&) override { Names.emplace_back(name); }
+    void Field(const char* name, std::uint8_t&) override { Names.emplace_back(name); }
+    void Field(const char* name, Extended&) override { Names.emplace_back(name); }
+    void Field(const char* name, TMatterial&) override { Names.emplace_back(name); }
+    void Shown(const char* name, bool) override { Names.emplace_back(name); }
+    void Link(const char* name, TControl*, const std::function<bool(TControl*)>&) override { Names.emplace_back(name); }
+    void Timer(const char* name, TTimer*&, const std::function<void()>&) override { Names.emplace_back(name); }
 };

@@ -21,7 +21,7 @@ public:
         ++Redraws;
         TLabVessel::Redraw();
     }
-    void InspectFields(TFieldVisitor& v) const override { v.Field("Down", Down); }
+    void VisitFields(TFieldVisitor& v) override { v.Field("Down", Down); }
 
     using TLabItem::FreeTimer;
     using TLabItem::MakeTimer;
