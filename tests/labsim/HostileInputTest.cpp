@@ -75,7 +75,7 @@ Ended Launch(const std::string& scriptPath, From from, To to, rlim_t fileSizeLim
     std::vector<std::pair<int, std::string*>> open;
     if (to == To::Pipe) open.emplace_back(out[0], &ended.Out);
     open.emplace_back(err[0], &ended.Err);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!open.empty() && !ended.TimedOut) {
         std::vector<pollfd> wanted;
         for (const auto& o : open) wanted.push_back({o.first, POLLIN, 0});
@@ -186,7 +186,10 @@ TEST(LabsimHostileInputTest, EachIsRefusedOrReadWithItsReasonAndTheRightExit)
         const std::string script = folder + "/script.lab";
         WriteFile(script, c.Script);
         const Ended run = Launch(c.ScriptPath.empty() ? script : c.ScriptPath, c.Source, c.Output);
-        ASSERT_FALSE(run.TimedOut) << "labsim did not finish";
+        if (run.TimedOut) {
+            ADD_FAILURE() << "labsim did not finish";
+            continue;
+        }
         EXPECT_EQ(run.Signal, 0);
         EXPECT_EQ(run.ExitCode, c.ExitCode);
         EXPECT_EQ(run.Err, c.Err);
@@ -194,9 +197,10 @@ TEST(LabsimHostileInputTest, EachIsRefusedOrReadWithItsReasonAndTheRightExit)
         std::vector<std::pair<int, std::string>> errors;
         for (const JsonValue& line : Lines(run.Out)) {
             kinds.push_back(line.members.front().first);
-            if (line.Has("error")) errors.emplace_back(static_cast<int>(line["line"].Num()), line["error"].text);
+            // An error quoting a whole long line is cut to what a failure may show.
+            if (line.Has("error")) errors.emplace_back(static_cast<int>(line["line"].Num()), line["error"].text.substr(0, 200));
         }
-        EXPECT_EQ(kinds, c.Kinds) << run.Out;
+        EXPECT_EQ(kinds, c.Kinds) << run.Out.substr(0, 2000);
         EXPECT_EQ(errors, c.Errors);
     }
     struct stat info {};
@@ -249,9 +253,8 @@ TEST(LabsimHostileInputTest, ASnapshotCutShortLosesNeitherTheOutputBeforeNorTheE
     ASSERT_FALSE(run.TimedOut);
     std::vector<std::string> kinds;
     for (const JsonValue& line : Lines(run.Out)) kinds.push_back(line.members.front().first);
-    ASSERT_GE(kinds.size(), 2u) << run.Out;
-    EXPECT_EQ(kinds[0], "created");
-    EXPECT_EQ(kinds[1], "state");
-    EXPECT_EQ(ReadFile(picture), "an older picture");
+    kinds.resize(2);
+    EXPECT_EQ(kinds, (std::vector<std::string>{"created", "state"})) << "lost what was printed before";
+    EXPECT_TRUE(ReadFile(picture) == "an older picture") << "the earlier picture was cut";
     std::filesystem::remove_all(folder);
 }
