@@ -84,6 +84,9 @@ std::string WriteRegularFile(const std::string& path, std::string_view bytes)
         const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
         if (real == nullptr) return Reason(errno);
         target = real.get();
+        // Replacing goes by the folder's permissions; a file made read-only
+        // stays as refused as it was to writing it in place.
+        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return Reason(errno);
     } else if (errno != ENOENT) {
         return Reason(errno);
     }

@@ -33,7 +33,8 @@ void ScriptReader::Fill()
 bool ScriptReader::Next(std::string& line)
 {
     if (first_) {
-        while (buffer_.size() < ByteOrderMark.size() && !ended_) Fill();
+        // At a terminal a short first line must not wait for the next.
+        while (buffer_.size() < ByteOrderMark.size() && buffer_.find('\n') == std::string::npos && !ended_) Fill();
         if (std::string_view(buffer_).starts_with(ByteOrderMark)) start_ = ByteOrderMark.size();
         first_ = false;
     }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -29,6 +30,7 @@
 namespace {
 
 enum class From { File, StandardInput };
+constexpr uid_t Nobody = 65534;
 enum class To { Pipe, PipeWithoutReader };
 
 struct Ended {
@@ -39,10 +41,16 @@ struct Ended {
     std::string Err;
 };
 
+// What labsim may do beyond the usual.
+struct Bounds {
+    rlim_t FileSize = RLIM_INFINITY;
+    bool Unprivileged = false; // run as nobody when this process is root
+};
+
 // Runs labsim on the script at scriptPath with standard output and error
 // on pipes; SIGPIPE has its default action in labsim whatever this process
 // does with it. Killed when it outlives the deadline.
-Ended Launch(const std::string& scriptPath, From from, To to, rlim_t fileSizeLimit = RLIM_INFINITY)
+Ended Launch(const std::string& scriptPath, From from, To to, Bounds bounds = {})
 {
     int out[2];
     int err[2];
@@ -58,10 +66,12 @@ Ended Launch(const std::string& scriptPath, From from, To to, rlim_t fileSizeLim
         const int in = open(input, O_RDONLY);
         struct sigaction standard {};
         standard.sa_handler = SIG_DFL;
-        const rlimit size{fileSizeLimit, fileSizeLimit};
+        const rlimit size{bounds.FileSize, bounds.FileSize};
+        const bool drop = bounds.Unprivileged && geteuid() == 0;
         if (in < 0 || dup2(in, 0) < 0 || dup2(out[1], 1) < 0 || dup2(err[1], 2) < 0 ||
             sigaction(SIGPIPE, &standard, nullptr) != 0 ||
-            (fileSizeLimit != RLIM_INFINITY && setrlimit(RLIMIT_FSIZE, &size) != 0)) {
+            (bounds.FileSize != RLIM_INFINITY && setrlimit(RLIMIT_FSIZE, &size) != 0) ||
+            (drop && (setgroups(0, nullptr) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0))) {
             _exit(127);
         }
         if (to == To::Pipe) close(out[0]);
@@ -249,12 +259,34 @@ TEST(LabsimHostileInputTest, ASnapshotCutShortLosesNeitherTheOutputBeforeNorTheE
     const std::string script = folder + "/script.lab";
     WriteFile(script, "call CMWaterClick\nstate\nsnapshot " + picture + "\n");
 
-    const Ended run = Launch(script, From::File, To::Pipe, 4096);
+    const Ended run = Launch(script, From::File, To::Pipe, {.FileSize = 4096});
     ASSERT_FALSE(run.TimedOut);
     std::vector<std::string> kinds;
     for (const JsonValue& line : Lines(run.Out)) kinds.push_back(line.members.front().first);
     kinds.resize(2);
     EXPECT_EQ(kinds, (std::vector<std::string>{"created", "state"})) << "lost what was printed before";
     EXPECT_TRUE(ReadFile(picture) == "an older picture") << "the earlier picture was cut";
+    std::filesystem::remove_all(folder);
+}
+
+// Replacing goes by the folder's permissions, but a picture its owner made
+// read-only stays as refused as when it was written in place.
+TEST(LabsimHostileInputTest, AReadOnlyPictureIsNotReplaced)
+{
+    const std::string folder = TempPath("readonly");
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+    const std::string picture = folder + "/bench.png";
+    WriteFile(picture, "a kept picture");
+    ASSERT_EQ(chmod(picture.c_str(), 0444), 0);
+    const std::string script = folder + "/script.lab";
+    WriteFile(script, "snapshot " + picture + "\n");
+
+    const Ended run = Launch(script, From::File, To::Pipe, {.Unprivileged = true});
+    EXPECT_EQ(run.ExitCode, 1) << run.Err;
+    std::vector<std::string> errors;
+    for (const JsonValue& line : Lines(run.Out)) errors.push_back(line["error"].text);
+    EXPECT_EQ(errors, std::vector<std::string>{"cannot write \"" + picture + "\": permission denied"});
+    EXPECT_TRUE(ReadFile(picture) == "a kept picture") << "the read-only picture was replaced";
     std::filesystem::remove_all(folder);
 }
