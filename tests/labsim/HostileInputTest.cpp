@@ -30,8 +30,8 @@
 namespace {
 
 enum class From { File, StandardInput };
-constexpr uid_t Nobody = 65534;
 enum class To { Pipe, PipeWithoutReader };
+constexpr uid_t Nobody = 65534;
 
 struct Ended {
     int ExitCode = -1; // -1 when labsim did not exit by itself
