@@ -35,7 +35,7 @@ const struct {
     const char* Words;
 } Kinds[] = {
     {S_IFDIR, "it is a folder"},
-    {S_IFIFO, "not a regular file but a named pipe"},
+    {S_IFIFO, "not a regular file but a pipe"},
     {S_IFCHR, "not a regular file but a device"},
     {S_IFBLK, "not a regular file but a device"},
     {S_IFSOCK, "not a regular file but a socket"},

@@ -181,7 +181,7 @@ TEST(LabsimHostileInputTest, EachIsRefusedOrReadWithItsReasonAndTheRightExit)
          "labsim: cannot read line 2 of the script: longer than " + Longest + " bytes\n"},
         {"a line of the longest length", "state\n#" + std::string(labsim::ScriptReader::LongestLine - 1, 'x') +
          "\nstate", {}, From::File, To::Pipe, 0, {"state", "state"}, {}, ""},
-        Snapshot("a snapshot into a named pipe nobody reads", fifo, "not a regular file but a named pipe"),
+        Snapshot("a snapshot into a named pipe nobody reads", fifo, "not a regular file but a pipe"),
         Snapshot("a snapshot into a device", "/dev/null", "not a regular file but a device"),
         Snapshot("a snapshot into a file of the system", "/proc/self/comm", "a file of the system, not a regular file"),
         Snapshot("a snapshot among the system's files", "/proc/self/x.png", "a file of the system, not a regular file"),
