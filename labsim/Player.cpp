@@ -4,13 +4,13 @@
 #include "labsim/ItemJson.h"
 #include "labsim/Json.h"
 #include "labsim/Png.h"
+#include "labsim/RegularFile.h"
 #include "platform/Resources.h"
 #include "platform/Timers.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -539,10 +539,10 @@ void Player::Snapshot(const Args& args)
     const TBitmap& image = bench.Image();
     if (image.Empty()) throw ScriptError("the bench has no visible area to picture");
     const std::string png = EncodePng(image.Width(), image.Height(), image.Pixels());
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(png.data(), static_cast<std::streamsize>(png.size()));
-    file.close();
-    if (!file) throw ScriptError("cannot write " + Quoted(path));
+    // Whatever becomes of the file, what the script printed so far is out.
+    out_.Flush();
+    const std::string why = WriteRegularFile(path, png);
+    if (!why.empty()) throw ScriptError("cannot write " + Quoted(path) + ": " + why);
 }
 
 } // namespace labsim
