@@ -11,6 +11,9 @@
 #include "tools/WritingTools.h"
 #include "tube/Tube.h"
 
+#include <algorithm>
+#include <memory>
+
 namespace {
 
 struct TMenuEntry {
@@ -171,14 +174,26 @@ void TSolubilityForm::CleanSBClick(TObject*)
     CurrentHost().Invalidate();
 }
 
-template <class T>
-T* TSolubilityForm::CreateItem()
+bool TSolubilityForm::ReplaceBench(const std::function<bool(TScrollBox&)>& fill, const std::function<void()>& afterwards)
 {
-    auto* item = new T(ScrollBox);
-    item->SetParent(ScrollBox);
-    item->SetLeft(1);
-    item->SetTop(1);
-    return item;
+    // Gone again if fill says no or throws.
+    std::unique_ptr<TScrollBox> made(new TScrollBox(this));
+    if (!fill(*made)) return false;
+    TScrollBox* bench = made.release();
+    PlaySound(nullptr, 0, SND_SYNC);
+    delete ScrollBox;
+    ScrollBox = bench;
+    ScrollBox->Name = "ScrollBox";
+    ScrollBox->SetParent(this);
+    ApplyBenchSettings();
+    Realign();
+    ScrollBox->Show();
+    const std::vector<TControl*>& children = ScrollBox->ControlList();
+    if (std::none_of(children.begin(), children.end(), [](const TControl* c) { return dynamic_cast<const TWastesBox*>(c); }))
+        PutWasteBin();
+    if (afterwards) afterwards();
+    CurrentHost().Invalidate();
+    return true;
 }
 
 namespace {
@@ -194,7 +209,57 @@ void FillMaterial(T* item, int code)
     item->Material.Name = substance.Name;
 }
 
+template <class T, int Code = 0>
+TControl* Make(TScrollBox& bench)
+{
+    auto* item = new T(&bench);
+    if constexpr (Code != 0) FillMaterial(item, Code);
+    return item;
+}
+
+// Every class a bench holds, by name, made as the lab window makes it.
+const struct {
+    std::string_view Name;
+    TControl* (*Make)(TScrollBox&);
+} BenchClasses[] = {
+    {"TTube", Make<TTube>},
+    {"TCylinder10ml", Make<TCylinder10ml>},
+    {"TRod", Make<TRod>},
+    {"TWaterBottle", Make<TWaterBottle, mcWater>},
+    {"TEthanolBottle", Make<TEthanolBottle, mcEthanol>},
+    {"TIodineBox", Make<TIodineBox, mcIodine>},
+    {"TNaClBox", Make<TNaClBox, mcNaCl>},
+    {"TSugarBox", Make<TSugarBox, mcSugar>},
+    {"TCuSO4Box", Make<TCuSO4Box, mcCuSO4>},
+    {"TChalcBox", Make<TChalcBox, mcChalc>},
+    {"TPaper", Make<TPaper>},
+    {"TPen", Make<TPen>},
+    {"TMarker", Make<TMarker>},
+    {"TWastesBox", Make<TWastesBox>},
+};
+
 } // namespace
+
+TControl* TSolubilityForm::MakeItem(std::string_view className, TScrollBox& bench)
+{
+    for (const auto& c : BenchClasses) {
+        if (c.Name != className) continue;
+        TControl* item = c.Make(bench);
+        item->SetParent(&bench);
+        return item;
+    }
+    return nullptr;
+}
+
+template <class T>
+T* TSolubilityForm::CreateItem()
+{
+    auto* item = new T(ScrollBox);
+    item->SetParent(ScrollBox);
+    item->SetLeft(1);
+    item->SetTop(1);
+    return item;
+}
 
 // The items with classes of their own; the strip, pen and marker have no menu entry.
 void TSolubilityForm::CMTubeClick(TObject*) { CreateItem<TTube>(); }

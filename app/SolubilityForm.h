@@ -5,6 +5,9 @@
 #include "platform/Controls.h"
 #include "platform/Forms.h"
 
+#include <functional>
+#include <string_view>
+
 class TSolubilityForm : public TChildForm {
 public:
     explicit TSolubilityForm(TComponent* AOwner);
@@ -47,6 +50,15 @@ public:
     void CMPaperClick(TObject* Sender);
     void CMPenClick(TObject* Sender);
     void CMMarkerClick(TObject* Sender);
+
+    // Replaces the bench with one that fill furnishes, or keeps the old one
+    // when fill says no; then afterwards runs on the new bench in place. A
+    // bench without a waste bin gets one. For bench files.
+    bool ReplaceBench(const std::function<bool(TScrollBox&)>& fill, const std::function<void()>& afterwards);
+
+    // A new item of a bench class, by its class name, on bench; null for a
+    // name that is not one.
+    static TControl* MakeItem(std::string_view className, TScrollBox& bench);
 
 private:
     void MakeBench();

@@ -8,6 +8,15 @@ TReagentContainer::TReagentContainer(TComponent* AOwner, const TContainerTraits&
     SetShowHint(true);
 }
 
+const char* TReagentContainer::FieldsProblem() const
+{
+    // A bottle holds the most: 250 ml.
+    if (Amount > 250) return "more than a bottle or box holds";
+    if (DropPhase != 1 && DropPhase != 2) return "an unknown DropPhase";
+    if (Material.Code > mcChalc) return "an unknown substance";
+    return nullptr;
+}
+
 void TReagentContainer::VisitFields(TFieldVisitor& v)
 {
     v.Field("Down", Down);

@@ -17,6 +17,7 @@ public:
     int DropPhase = 1;
 
     void VisitFields(TFieldVisitor& v) override;
+    const char* FieldsProblem() const override;
     void FieldsLoaded() override { LoadDownPicture(); }
 
 protected:

@@ -42,6 +42,9 @@ public:
     virtual void VisitFields(TFieldVisitor& v) = 0;
     // For a reader holding a const item: the visitor must only read.
     void InspectFields(TFieldVisitor& v) const { const_cast<TInspectable*>(this)->VisitFields(v); }
+    // What is wrong with fields the bench loader has written (a quantity
+    // beyond the vessel, an unknown code), or nothing.
+    virtual const char* FieldsProblem() const { return nullptr; }
     // After the bench loader has written every field: whatever the item
     // keeps that follows from them (the picture for Down, a strip's dot).
     virtual void FieldsLoaded() {}

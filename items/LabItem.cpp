@@ -173,16 +173,21 @@ void TLabVessel::SetDown(bool Value)
     if (Value == Down) return;
     Down = Value;
     if (!Picture) return;
-    if (LoadPicture(Value ? pictures_.Down : pictures_.Up, pictures_.Message) && Buffer)
-        Buffer->SetSize(Picture->Width(), Picture->Height());
+    LoadOrientation();
     Redraw();
+}
+
+void TLabVessel::LoadOrientation()
+{
+    if (LoadPicture(Down ? pictures_.Down : pictures_.Up, pictures_.Message) && Buffer)
+        Buffer->SetSize(Picture->Width(), Picture->Height());
 }
 
 void TLabVessel::LoadDownPicture()
 {
-    if (!Down) return;
-    Down = false;
-    SetDown(true);
+    // Drawn later, or given back whole by the loader: drawing now would
+    // move a tilted source's stream on.
+    if (Down && Picture) LoadOrientation();
 }
 
 void TLabVessel::SetAmount(Extended Value)

@@ -165,9 +165,13 @@ protected:
     // After Down was written directly (by the bench loader): the picture that
     // goes with it.
     void LoadDownPicture();
+
     void PaintPicture() override { Redraw(); }
     void PictureLost() override { Buffer.reset(); }
 
 private:
+    // The Up or Down picture as Down says, with Buffer at its size.
+    void LoadOrientation();
+
     const TPictureNames pictures_;
 };

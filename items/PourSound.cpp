@@ -66,3 +66,11 @@ void ForgetPourSound(const void* owner)
 {
     Remove(owner);
 }
+
+std::optional<TPourSoundPlace> PourSoundOf(const void* owner)
+{
+    const std::vector<TRunningSound>& running = Running();
+    for (std::size_t i = 0; i < running.size(); ++i)
+        if (running[i].Owner == owner) return TPourSoundPlace{running[i].File, static_cast<int>(i)};
+    return std::nullopt;
+}

@@ -3,6 +3,8 @@
 // running, so that one pour ending never silences another.
 #pragma once
 
+#include <optional>
+
 inline constexpr const char* PourSolidSound = "poursol.wav";
 inline constexpr const char* PourLiquidSound = "pourliq.wav";
 
@@ -19,3 +21,10 @@ bool HasPourSound(const void* owner);
 // cleaning of the whole bench (which stops the sound itself) destroys an item
 // while it pours.
 void ForgetPourSound(const void* owner);
+// The sound of owner's pour and its place among those running (0 the oldest),
+// for a bench file; nothing when owner has none.
+struct TPourSoundPlace {
+    const char* File;
+    int Order;
+};
+std::optional<TPourSoundPlace> PourSoundOf(const void* owner);

@@ -2,12 +2,14 @@
 
 #include "items/Inspect.h"
 #include "items/Matter.h"
-#include "labsim/Json.h"
+#include "document/JsonWriter.h"
 
 #include <utility>
 #include <vector>
 
 namespace labsim {
+
+using namespace document;
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "labsim/ItemNames.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace labsim {
@@ -25,6 +26,17 @@ TControl* ItemNames::Find(const std::string& name) const
     }
     const auto found = controls_.find(id);
     return found == controls_.end() ? nullptr : found->second;
+}
+
+void ItemNames::Adopt(TControl* control, int id)
+{
+    if (control->ClassName() == "TWastesBox") id = BinId;
+    if (const auto taken = controls_.find(id); taken != controls_.end()) {
+        ids_.erase(taken->second);
+        controls_.erase(taken);
+    }
+    lastId_ = std::max(lastId_, id);
+    Assign(control, id);
 }
 
 void ItemNames::Assign(TControl* control, int id)

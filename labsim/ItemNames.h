@@ -25,6 +25,10 @@ public:
     template <class OnNamed>
     void NameNewChildren(const TScrollBox& bench, OnNamed onNamed);
 
+    // Names a control brought back from a bench file by its number there:
+    // "#N", or "bin" for the waste bin; later names come after the highest.
+    void Adopt(TControl* control, int id);
+
     // "#N", "bin", or nothing for a control without a name.
     std::optional<std::string> NameOf(const TControl* control) const;
     // The control a script name designates, or null (unknown, or gone).

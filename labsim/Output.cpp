@@ -1,10 +1,12 @@
 #include "labsim/Output.h"
 
-#include "labsim/Json.h"
+#include "document/JsonWriter.h"
 
 #include <cerrno>
 
 namespace labsim {
+
+using namespace document;
 
 void Output::Line(const std::string& json)
 {

@@ -1,8 +1,9 @@
 #include "labsim/Player.h"
 
 #include "app/SolubilityForm.h"
+#include "document/BenchFile.h"
+#include "document/JsonWriter.h"
 #include "labsim/ItemJson.h"
-#include "labsim/Json.h"
 #include "labsim/Png.h"
 #include "labsim/RegularFile.h"
 #include "platform/Resources.h"
@@ -13,8 +14,11 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <variant>
 
 namespace labsim {
+
+using namespace document;
 
 namespace {
 
@@ -145,6 +149,8 @@ const Player::Command Player::Commands[] = {
     {"item", "item ITEM", &Player::Item},
     {"pixel", "pixel ITEM X Y", &Player::Pixel},
     {"snapshot", "snapshot FILE", &Player::Snapshot},
+    {"save", "save FILE", &Player::Save},
+    {"load", "load FILE", &Player::Load},
 };
 
 Player::Player(Output& out) : out_(out), host_(out), names_(std::make_unique<ItemNames>())
@@ -543,6 +549,53 @@ void Player::Snapshot(const Args& args)
     out_.Flush();
     const std::string why = WriteRegularFile(path, png);
     if (!why.empty()) throw ScriptError("cannot write " + Quoted(path) + ": " + why);
+}
+
+// The bench as a bench file, its items numbered by their script names.
+void Player::Save(const Args& args)
+{
+    const std::string path = FileArg(args);
+    const std::string text = document::SaveBench(Form(), {}, [this](const TControl& c) {
+        const auto name = names_->NameOf(&c);
+        if (!name || *name == "bin") return static_cast<int>(ItemNames::BinId);
+        return std::stoi(name->substr(1));
+    });
+    out_.Flush();
+    const std::string why = WriteRegularFile(path, text);
+    if (!why.empty()) throw ScriptError("cannot write " + Quoted(path) + ": " + why);
+}
+
+// A bench file in place of the bench; the items keep the names they had
+// there. A file that cannot be read, or is not a good bench file, leaves
+// the bench as it was.
+void Player::Load(const Args& args)
+{
+    const std::string path = FileArg(args);
+    RequireMouseFree();
+    Form();
+    std::string text;
+    const std::string why = ReadRegularFile(path, document::LargestFile, text);
+    if (!why.empty()) throw ScriptError("cannot read " + Quoted(path) + ": " + why);
+    const auto result = document::LoadBench(Form(), text);
+    if (const auto* error = std::get_if<document::TLoadError>(&result))
+        throw ScriptError("cannot load " + Quoted(path) + ": " + error->Detail);
+    const auto& loaded = std::get<document::TLoaded>(result);
+    for (const auto& [id, control] : loaded.Items) names_->Adopt(control, id);
+    NameNewItems();
+    Paint();
+    JsonObject line;
+    line.String("loaded", path).Number("items", static_cast<long long>(loaded.Items.size()));
+    if (!loaded.Card.Empty()) line.String("title", loaded.Card.Title).String("instruction", loaded.Card.Instruction);
+    out_.Line(line.Text());
+}
+
+std::string Player::FileArg(const Args& args) const
+{
+    if (args.Words.size() < 2) throw ScriptError(std::string("expected: ") + current_->Usage);
+    std::string path(args.Rest);
+    // The system would cut the name at the NUL and use another file.
+    if (path.find('\0') != std::string::npos) throw ScriptError("the file name holds a NUL byte");
+    return path;
 }
 
 } // namespace labsim

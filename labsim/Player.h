@@ -70,7 +70,10 @@ private:
     void Item(const Args&);
     void Pixel(const Args&);
     void Snapshot(const Args&);
+    void Save(const Args&);
+    void Load(const Args&);
 
+    std::string FileArg(const Args& args) const;
     void StartLab();
     TSolubilityForm& Form();
     TScrollBox& Bench();

@@ -71,6 +71,33 @@ std::string Reason(int error)
     return words;
 }
 
+std::string ReadRegularFile(const std::string& path, std::size_t most, std::string& bytes)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? "no such file" : Reason(errno);
+    const auto closer = std::unique_ptr<int, void (*)(int*)>(new int(fd), [](int* f) {
+        ::close(*f);
+        delete f;
+    });
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return Reason(errno);
+    if (!S_ISREG(info.st_mode)) {
+        const auto* kind = std::find_if(std::begin(Kinds), std::end(Kinds),
+                                        [&](const auto& k) { return (info.st_mode & S_IFMT) == k.Type; });
+        return kind != std::end(Kinds) ? kind->Words : "not a regular file";
+    }
+    bytes.clear();
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return Reason(errno);
+        if (got == 0) return {};
+        if (bytes.size() + static_cast<std::size_t>(got) > most) return "larger than a bench file can be";
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
 std::string WriteRegularFile(const std::string& path, std::string_view bytes)
 {
     std::string target = path;

@@ -2,6 +2,7 @@
 // replaced whole, never a folder, a pipe, a device or a file of the system.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,11 @@ namespace labsim {
 // whatever the name stood for. A symbolic link to a regular file is
 // followed (that file is replaced, the link stays).
 std::string WriteRegularFile(const std::string& path, std::string_view bytes);
+
+// Reads a whole regular file of at most `most` bytes into bytes; why not,
+// in plain words, or empty when it was read. A pipe or device is refused
+// rather than waited on.
+std::string ReadRegularFile(const std::string& path, std::size_t most, std::string& bytes);
 
 // A system error in the plain words of labsim's messages.
 std::string Reason(int error);

@@ -126,6 +126,14 @@ void TScrollBox::Recount(TControl* c)
     c->countedBottom_ = bottom;
 }
 
+void TScrollBox::SetScrollPosition(int x, int y)
+{
+    horz_.Position = std::max(0, x);
+    vert_.Position = std::max(0, y);
+    UpdateRange();
+    Damage(Rect(0, 0, Width(), Height()));
+}
+
 void TScrollBox::ScrollTo(int x, int y)
 {
     x = std::clamp(x, 0, std::max(0, horz_.Range - ClientAreaWidth()));

@@ -35,6 +35,9 @@ public:
     bool HorzScrollBarVisible() const;
     bool VertScrollBarVisible() const;
     // Moves the view to content position (x, y), clamped to the range.
+    // A saved bench's scroll position, set before its children come back:
+    // not clamped, since the range follows the position.
+    void SetScrollPosition(int x, int y);
     void ScrollTo(int x, int y);
 
     // Paints every control whose Paint is due and brings the composed image

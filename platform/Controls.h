@@ -210,6 +210,19 @@ public:
     // Focus rectangles drawn an odd number of times, in control coordinates.
     const std::vector<TRect>& FocusRects() const { return focusRects_; }
 
+    // The surface as it stands, for a bench file: the colour of each pixel
+    // and whether it was drawn, row by row.
+    struct TSurfaceCopy {
+        int Width = 0;
+        int Height = 0;
+        std::vector<TColor> Pixels;
+        std::vector<unsigned char> Drawn;
+    };
+    TSurfaceCopy CopySurface() const;
+    // Puts a copy back in place of a paint; false when its size is not the
+    // control's.
+    bool RestoreSurface(const TSurfaceCopy& copy);
+
 protected:
     virtual void Paint() {}
     void BoundsChanged(bool resized) override;

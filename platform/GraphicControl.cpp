@@ -17,6 +17,14 @@ public:
         drawn_.assign(n, 0);
         opaque_ = No;
     }
+    void Restore(int w, int h, const std::vector<TColor>& pixels, const std::vector<unsigned char>& drawn)
+    {
+        width_ = w;
+        height_ = h;
+        pixels_ = pixels;
+        drawn_ = drawn;
+        opaque_ = Unknown;
+    }
     bool Drawn(int x, int y) const { return drawn_[Index(x, y)] != 0; }
     const TColor* PixelRow(int y) const override { return pixels_.data() + Index(0, y); }
     // Drawing only ever adds drawn pixels, so once opaque it stays so until
@@ -130,6 +138,27 @@ void TGraphicControl::PaintIfNeeded()
     surface_->Reset(Width(), Height());
     SurfaceChanged(Rect(0, 0, Width(), Height()));
     Paint();
+}
+
+TGraphicControl::TSurfaceCopy TGraphicControl::CopySurface() const
+{
+    TSurfaceCopy copy{surface_->TargetWidth(), surface_->TargetHeight(), {}, {}};
+    for (int y = 0; y < copy.Height; ++y) {
+        copy.Pixels.insert(copy.Pixels.end(), surface_->PixelRow(y), surface_->PixelRow(y) + copy.Width);
+        copy.Drawn.insert(copy.Drawn.end(), surface_->DrawnRow(y), surface_->DrawnRow(y) + copy.Width);
+    }
+    return copy;
+}
+
+bool TGraphicControl::RestoreSurface(const TSurfaceCopy& copy)
+{
+    const auto n = static_cast<std::size_t>(Width()) * static_cast<std::size_t>(Height());
+    if (copy.Width != Width() || copy.Height != Height() || copy.Pixels.size() != n || copy.Drawn.size() != n)
+        return false;
+    surface_->Restore(copy.Width, copy.Height, copy.Pixels, copy.Drawn);
+    needsPaint_ = false;
+    SurfaceChanged(Rect(0, 0, Width(), Height()));
+    return true;
 }
 
 bool TGraphicControl::Opaque() const

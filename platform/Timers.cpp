@@ -37,6 +37,19 @@ void TTimer::SetIdle(bool idle)
     service.Changed();
 }
 
+std::int64_t TTimer::DueIn() const
+{
+    return due_ - TTimerService::Instance().Now();
+}
+
+void TTimer::Resume(std::int64_t dueIn, bool idle)
+{
+    TTimerService& service = TTimerService::Instance();
+    due_ = service.Now() + dueIn;
+    idle_ = idle;
+    service.Changed();
+}
+
 void TTimer::Restart()
 {
     TTimerService& service = TTimerService::Instance();
@@ -74,6 +87,12 @@ void TTimerService::Remove(TTimer* t)
     if (it == timers_.end()) return;
     timers_.erase(it);
     Changed();
+}
+
+int TTimerService::IndexOf(const TTimer* t) const
+{
+    const auto it = std::find(timers_.begin(), timers_.end(), t);
+    return it == timers_.end() ? -1 : static_cast<int>(it - timers_.begin());
 }
 
 void TTimerService::Changed()

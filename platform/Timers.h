@@ -35,6 +35,10 @@ public:
     // could do nothing for now.
     bool Idle() const { return idle_; }
     void SetIdle(bool idle);
+    // Milliseconds until the next tick; for a bench file, which resumes the
+    // timer with the same phase.
+    std::int64_t DueIn() const;
+    void Resume(std::int64_t dueIn, bool idle);
     TNotifyEvent OnTimer;
 
 private:
@@ -63,6 +67,9 @@ public:
     std::optional<std::int64_t> NextDue() const;
 
     int LiveCount() const { return static_cast<int>(timers_.size()); }
+    // A timer's place among the live ones, oldest first: simultaneous ticks
+    // fire in this order.
+    int IndexOf(const TTimer* t) const;
     // At most n live timers from now on; nothing: no limit.
     void SetLimit(std::optional<int> n) { limit_ = n; }
     std::optional<int> Limit() const { return limit_; }

@@ -155,6 +155,14 @@ void TCylinder10ml::DrawContents(TCanvas& canvas)
     if (drawStream_ && Down) DrawStream(canvas, DropPhase, Material.Color, {StreamShape1, Drops1}, {StreamShape2, Drops2});
 }
 
+const char* TCylinder10ml::FieldsProblem() const
+{
+    if (Amount > Capacity) return "more than the cylinder holds";
+    if (PourMode != 0 && PourMode != 2 && PourMode != 5) return "an unknown PourMode";
+    if (DropPhase != 1 && DropPhase != 2) return "an unknown DropPhase";
+    return nullptr;
+}
+
 void TCylinder10ml::VisitFields(TFieldVisitor& v)
 {
     v.Field("Down", Down);

@@ -31,6 +31,7 @@ public:
 
     void Redraw() override;
     void VisitFields(TFieldVisitor& v) override;
+    const char* FieldsProblem() const override;
     void FieldsLoaded() override { LoadDownPicture(); }
 
 protected:

@@ -45,6 +45,11 @@ void TWiggleTool::ResetMessage()
     Step = 1;
 }
 
+const char* TWiggleTool::FieldsProblem() const
+{
+    return Step >= 1 && Step <= static_cast<int>(WiggleOffsets.size()) ? nullptr : "a step outside the cycle";
+}
+
 void TWiggleTool::VisitFields(TFieldVisitor& v)
 {
     v.Field(onName_, On);

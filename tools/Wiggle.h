@@ -28,6 +28,7 @@ public:
 
     ~TWiggleTool() override;
     void VisitFields(TFieldVisitor& v) override;
+    const char* FieldsProblem() const override;
 
 protected:
     TWiggleTool(TComponent* AOwner, const TWiggleTraits& traits, const char* onName, const char* stepName);

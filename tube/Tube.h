@@ -67,6 +67,7 @@ public:
     void Redraw() override;
 
     void VisitFields(TFieldVisitor& v) override;
+    const char* FieldsProblem() const override;
     void FieldsLoaded() override;
 
 protected:

@@ -61,8 +61,19 @@ void TTube::VisitFields(TFieldVisitor& v)
     v.Timer("Timer", PourTimer, [this] { StartTimer(); });
 }
 
+const char* TTube::FieldsProblem() const
+{
+    if (Material.Code > ccLastCode) return "an unknown contents code";
+    if (PourMode != pmNothing && PourMode != pmSolid && PourMode != pmLiquid && PourMode != pmMixture)
+        return "an unknown PourMode";
+    if (Liquid + Solid > Capacity) return "more than the tube holds";
+    if (Solid > SolidTotal) return "more solid than was ever poured in";
+    return nullptr;
+}
+
 void TTube::FieldsLoaded()
 {
+    Amount = Liquid + Solid;
     LoadDownPicture();
 }
 

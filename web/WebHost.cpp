@@ -1,7 +1,7 @@
 #include "web/WebHost.h"
 
 #include "labsim/ItemJson.h"
-#include "labsim/Json.h"
+#include "document/JsonWriter.h"
 #include "platform/Timers.h"
 
 #include <emscripten.h>
@@ -294,7 +294,7 @@ const std::string& WebHost::HintAt(int x, int y)
     const TScrollBox* bench = Bench();
     const TControl* c = bench != nullptr ? bench->ControlAt(x, y) : nullptr;
     if (c == nullptr || !c->ShowHint() || c->Hint().empty()) return result_;
-    result_ = "{\"hint\":" + labsim::JsonString(c->Hint()) + ",\"rect\":[" + std::to_string(c->Left()) + "," +
+    result_ = "{\"hint\":" + document::JsonString(c->Hint()) + ",\"rect\":[" + std::to_string(c->Left()) + "," +
               std::to_string(c->Top()) + "," + std::to_string(c->Width()) + "," + std::to_string(c->Height()) + "]}";
     return result_;
 }
@@ -313,10 +313,10 @@ const std::string& WebHost::State()
     std::string messages = "[";
     for (const std::string& message : messages_) {
         if (messages.size() > 1) messages += ',';
-        messages += labsim::JsonString(message);
+        messages += document::JsonString(message);
     }
     messages += ']';
-    labsim::JsonObject state;
+    document::JsonObject state;
     state.Raw("items", items);
     if (sound_.empty()) state.Null("sound");
     else state.String("sound", sound_);

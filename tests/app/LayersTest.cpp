@@ -1,6 +1,7 @@
 // The library's folders depend downwards only: platform, then items, then
-// containers and tools, then tube, then app. An include of a folder above
-// its own (or of a host's folder) is a fault, whatever compiles today.
+// containers and tools, then tube, then app, then document (bench files).
+// An include of a folder above its own (or of a host's folder) is a fault,
+// whatever compiles today.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,7 +18,7 @@ namespace {
 
 // Folders of one level may include each other.
 const std::map<std::string, int> Level{
-    {"platform", 0}, {"items", 1}, {"containers", 2}, {"tools", 2}, {"tube", 3}, {"app", 4},
+    {"platform", 0}, {"items", 1}, {"containers", 2}, {"tools", 2}, {"tube", 3}, {"app", 4}, {"document", 5},
 };
 
 // The folder a line includes from ("app" for #include "app/WasteBox.h"), if

@@ -1,5 +1,5 @@
 #include "JsonValue.h"
-#include "labsim/Json.h"
+#include "document/JsonWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <limits>
 
-using labsim::JsonColour;
-using labsim::JsonExtended;
-using labsim::JsonString;
+using document::JsonColour;
+using document::JsonExtended;
+using document::JsonString;
 
 TEST(JsonStringTest, EscapesWhatJsonRequiresAndRepairsBrokenUtf8)
 {
@@ -87,7 +87,7 @@ TEST(JsonColourTest, BlueGreenRedInUpperCaseHex)
 TEST(JsonObjectTest, KeysInOrderAndEscaped)
 {
     const std::string text =
-        labsim::JsonObject().String("a", "x").Number("b", -3).Bool("c", true).Null("d\"").Raw("e", "[1]").Text();
+        document::JsonObject().String("a", "x").Number("b", -3).Bool("c", true).Null("d\"").Raw("e", "[1]").Text();
     EXPECT_EQ(text, "{\"a\":\"x\",\"b\":-3,\"c\":true,\"d\\\"\":null,\"e\":[1]}");
-    EXPECT_EQ(labsim::JsonObject().Text(), "{}");
+    EXPECT_EQ(document::JsonObject().Text(), "{}");
 }

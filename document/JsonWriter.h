@@ -1,5 +1,5 @@
-// The few pieces of JSON that labsim writes: escaped strings, exact
-// quantities, colours, and one-line objects built key by key.
+// The few pieces of JSON that bench files, labsim and the page write: escaped
+// strings, exact quantities, colours, and one-line objects built key by key.
 #pragma once
 
 #include "platform/Types.h"
@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace labsim {
+namespace document {
 
 // A quoted JSON string. UTF-8 passes through; control characters are
 // escaped and bytes that are not UTF-8 become U+FFFD, so every line stays
@@ -35,4 +35,4 @@ private:
     std::string text_ = "{";
 };
 
-} // namespace labsim
+} // namespace document

@@ -1,10 +1,10 @@
-#include "labsim/Json.h"
+#include "document/JsonWriter.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
-namespace labsim {
+namespace document {
 
 namespace {
 
@@ -114,4 +114,4 @@ JsonObject& JsonObject::Raw(std::string_view key, std::string_view json)
     return *this;
 }
 
-} // namespace labsim
+} // namespace document

@@ -1,0 +1,16 @@
+// What the pupil reads about bench files, in one table so a teacher can
+// review the wording. %s stands for the detail the message names.
+#pragma once
+
+namespace document::texts {
+
+inline constexpr const char* NotABenchFile = "Αυτό το αρχείο δεν είναι πάγκος της Ορβεντίλας.";
+inline constexpr const char* Damaged = "Το αρχείο του πάγκου είναι χαλασμένο (%s).";
+inline constexpr const char* TooNew = "Το αρχείο φτιάχτηκε με νεότερη έκδοση της Ορβεντίλας. Ενημέρωσε το πρόγραμμα για να το ανοίξεις.";
+inline constexpr const char* TooLarge = "Το αρχείο είναι πολύ μεγάλο για πάγκο.";
+inline constexpr const char* NotText = "Το αρχείο δεν είναι κείμενο UTF-8.";
+inline constexpr const char* UnknownItem = "Το αρχείο έχει ένα αντικείμενο που η Ορβεντίλα δεν γνωρίζει (%s).";
+inline constexpr const char* BadValue = "Το αρχείο έχει λάθος τιμή (%s).";
+inline constexpr const char* BadLink = "Το αρχείο συνδέει ένα αντικείμενο με άλλο που δεν υπάρχει (%s).";
+
+} // namespace document::texts
