@@ -161,12 +161,14 @@ TEST_F(InstallTest, TheCopyrightFileNamesTheLicenceWhoseTextIsBesideIt)
     const std::vector<std::string> lines = Lines(copyright);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/");
-    for (const std::string& expected : {"Files: *", "License: GPL-3+"})
+    for (const char* expected : {"Files: *", "License: GPL-3+"})
         EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
     EXPECT_NE(copyright.find("/usr/share/common-licenses/GPL-3."), std::string::npos);
     const std::string text = Read(Installed("share/doc/orventila/COPYING"));
     EXPECT_NE(text.find("GNU GENERAL PUBLIC LICENSE\n                       Version 3, 29 June 2007"), std::string::npos);
-    if (fs::exists("/usr/share/common-licenses/GPL-3")) EXPECT_EQ(text, Read("/usr/share/common-licenses/GPL-3"));
+    if (fs::exists("/usr/share/common-licenses/GPL-3")) {
+        EXPECT_EQ(text, Read("/usr/share/common-licenses/GPL-3"));
+    }
 }
 
 // One entry for each release of the metadata, newest first, as dpkg reads it.
@@ -181,11 +183,12 @@ TEST_F(InstallTest, TheChangelogHasAnEntryForEachReleaseOfTheMetadata)
 
     const fs::path changelog = root / "changelog";
     ASSERT_EQ(Shell("gzip -dc " + Quoted(Installed("share/doc/orventila/changelog.gz")) + " > " + Quoted(changelog)).Status, 0);
-    const Outcome versions = Shell("dpkg-parsechangelog -l " + Quoted(changelog) + " --all -S Version");
-    ASSERT_EQ(versions.Status, 0) << versions.Output;
-    EXPECT_EQ(Lines(versions.Output), releases);
-    const Outcome maintainer = Shell("dpkg-parsechangelog -l " + Quoted(changelog) + " -S Maintainer");
-    EXPECT_EQ(maintainer.Output, std::string(ORVENTILA_MAINTAINER) + "\n");
+    std::vector<std::string> expected;
+    for (const std::string& version : releases)
+        expected.insert(expected.end(), {"Version: " + version, std::string("Maintainer: ") + ORVENTILA_MAINTAINER});
+    const Outcome entries = Shell("dpkg-parsechangelog -l " + Quoted(changelog) +
+                                  " --format rfc822 --all | grep -E '^(Version|Maintainer):'");
+    EXPECT_EQ(Lines(entries.Output), expected);
 }
 
 struct SoundCase {

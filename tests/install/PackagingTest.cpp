@@ -51,10 +51,12 @@ TEST_F(PackagingTest, TheMetadataHasAScreenshotOnlyWhenItsAddressIsGiven)
         EXPECT_EQ(xml.find("@ORVENTILA_"), std::string::npos) << c.Url;
         EXPECT_EQ(xml.find("<screenshots>") != std::string::npos, !c.Url.empty()) << c.Url;
         EXPECT_EQ(xml.find("<screenshot ") != std::string::npos, !c.Url.empty()) << c.Url;
-        if (c.Url.empty())
+        if (c.Url.empty()) {
             EXPECT_EQ(xml.find("://"), std::string::npos);
-        else
+        }
+        else {
             EXPECT_NE(xml.find(">" + c.Shown + "</image>"), std::string::npos) << c.Url;
+        }
         EXPECT_NE(xml.find("</component>"), std::string::npos) << c.Url;
     }
 }
@@ -79,9 +81,8 @@ TEST_F(PackagingTest, TheChangelogHasTheReleasesNewestFirstInEnglish)
               "  * First release.\n"
               "\n"
               " -- Α. Δάσκαλος <teacher@school.example>  Wed, 16 Dec 2026 00:00:00 +0000\n");
-    const Outcome parsed = Shell("dpkg-parsechangelog -l " + Quoted(out) + " --all -S Version");
-    EXPECT_EQ(parsed.Status, 0) << parsed.Output;
-    EXPECT_EQ(parsed.Output, "0.2.0\n0.1.0\n");
+    const Outcome parsed = Shell("dpkg-parsechangelog -l " + Quoted(out) + " --format rfc822 --all | grep '^Version:'");
+    EXPECT_EQ(parsed.Output, "Version: 0.2.0\nVersion: 0.1.0\n");
 }
 
 TEST_F(PackagingTest, MetadataTheChangelogCannotBeMadeFromIsRefused)

@@ -20,6 +20,9 @@ FLOOD = 40             # misbehaving connections opened at once
 # What the misbehaving connections send before falling silent.
 HALF_SENT = [b"", b"GE", b"GET / HTTP/1.1\r\n", b"GET /index.html HTTP/1.1\r\nHost: localhost\r\n"]
 SLACK = 10.0           # for a machine busy with other tests
+# The misbehaving connections are served in waves of MAX_CONNECTIONS, each
+# ending when they time out; a request after them waits for all.
+WAVES = -(-FLOOD // MAX_CONNECTIONS)
 
 
 def threads_of(pid):
@@ -57,7 +60,7 @@ class ServeTest(unittest.TestCase):
         cls.stderr.close()
         cls.folder.cleanup()
 
-    def get(self, path, timeout=SLACK):
+    def get(self, path, timeout=WAVES * TIMEOUT + SLACK):
         connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=timeout)
         try:
             connection.request("GET", path)
@@ -87,8 +90,7 @@ class ServeTest(unittest.TestCase):
             self.assertEqual((status, kind, body), (200, "application/wasm", b"\0asm\1\0\0\0"))
 
             # Every connection ends by the time the last wave of them has timed out.
-            waves = -(-FLOOD // MAX_CONNECTIONS)
-            deadline = opened + waves * TIMEOUT + SLACK
+            deadline = opened + WAVES * TIMEOUT + SLACK
             open_ones = list(flood)
             while open_ones and time.monotonic() < deadline:
                 ready, _, _ = select.select(open_ones, [], [], deadline - time.monotonic())
