@@ -17,6 +17,9 @@ string(REGEX REPLACE ".* date=\"([^\"]+)\".*" "\\1" ORVENTILA_DATE "${newest}")
 
 set(ORVENTILA_MAINTAINER "Orventila developers <orventila@maintainer.invalid>" CACHE STRING
     "Maintainer of the Debian package, as \"Name <address>\"")
+if(NOT ORVENTILA_MAINTAINER MATCHES "^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$")
+  message(FATAL_ERROR "ORVENTILA_MAINTAINER is \"${ORVENTILA_MAINTAINER}\"; it must be \"Name <address>\"")
+endif()
 set(ORVENTILA_SCREENSHOT_URL "" CACHE STRING
     "Where the AppStream metadata's screenshot is published (none when empty)")
 
