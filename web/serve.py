@@ -65,21 +65,12 @@ class PageServer(http.server.ThreadingHTTPServer):
         finally:
             self.slots.release()
 
-    def handle_error(self, request, client_address):
-        # A client that goes away or stops reading is its own business: one
-        # line, not a traceback.
-        error = sys.exc_info()[1]
-        if isinstance(error, OSError):
-            print(f"{client_address[0]}: connection ended: {error}", file=sys.stderr)
-        else:
-            super().handle_error(request, client_address)
-
 
 def positive(kind):
     def parse(text):
         value = kind(text)
-        if value <= 0:
-            raise argparse.ArgumentTypeError(f"must be more than 0: {text}")
+        if not 0 < value < float("inf"):
+            raise argparse.ArgumentTypeError(f"must be a number more than 0: {text}")
         return value
     return parse
 
