@@ -5,11 +5,56 @@ include(GNUInstallDirs)
 
 set(ORVENTILA_APP_ID org.orventila.Orventila)
 set(ORVENTILA_DATA_DIR ${CMAKE_INSTALL_DATADIR}/orventila)
-set(ORVENTILA_METAINFO ${CMAKE_SOURCE_DIR}/packaging/${ORVENTILA_APP_ID}.metainfo.xml)
+set(ORVENTILA_METAINFO ${CMAKE_SOURCE_DIR}/packaging/${ORVENTILA_APP_ID}.metainfo.xml.in)
+set(ORVENTILA_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/orventila)
+set(generated ${CMAKE_BINARY_DIR}/packaging)
 
-# The package's version is the newest release in the AppStream metadata.
+# The package's version and the manual's date are the newest release in the
+# AppStream metadata.
 file(STRINGS ${ORVENTILA_METAINFO} newest REGEX "<release version=" LIMIT_COUNT 1)
 string(REGEX REPLACE ".*<release version=\"([^\"]+)\".*" "\\1" ORVENTILA_VERSION "${newest}")
+string(REGEX REPLACE ".* date=\"([^\"]+)\".*" "\\1" ORVENTILA_DATE "${newest}")
+
+set(ORVENTILA_MAINTAINER "Orventila developers <orventila@maintainer.invalid>" CACHE STRING
+    "Maintainer of the Debian package, as \"Name <address>\"")
+if(NOT ORVENTILA_MAINTAINER MATCHES "^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$")
+  message(FATAL_ERROR "ORVENTILA_MAINTAINER is \"${ORVENTILA_MAINTAINER}\"; it must be \"Name <address>\"")
+endif()
+set(ORVENTILA_SCREENSHOT_URL "" CACHE STRING
+    "Where the AppStream metadata's screenshot is published (none when empty)")
+
+# The two options as a file that changes only with them, so that what is
+# made from them is made again.
+file(CONFIGURE OUTPUT ${generated}/options.txt CONTENT "${ORVENTILA_MAINTAINER}\n${ORVENTILA_SCREENSHOT_URL}\n")
+
+# What is made from the packaging folder: the metadata with or without its
+# screenshot, the Debian changelog from the metadata's releases, and the
+# manual pages; Debian wants the last two compressed, reproducibly.
+add_custom_command(
+  OUTPUT ${generated}/${ORVENTILA_APP_ID}.metainfo.xml
+  COMMAND ${CMAKE_COMMAND} -DIN=${ORVENTILA_METAINFO} -DOUT=${generated}/${ORVENTILA_APP_ID}.metainfo.xml
+          -DSCREENSHOT_URL=${ORVENTILA_SCREENSHOT_URL} -P ${CMAKE_SOURCE_DIR}/cmake/Metainfo.cmake
+  DEPENDS ${ORVENTILA_METAINFO} ${CMAKE_SOURCE_DIR}/cmake/Metainfo.cmake ${generated}/options.txt
+  VERBATIM)
+add_custom_command(
+  OUTPUT ${generated}/changelog.gz
+  COMMAND ${CMAKE_COMMAND} -DMETAINFO=${ORVENTILA_METAINFO} -DMAINTAINER=${ORVENTILA_MAINTAINER}
+          -DOUT=${generated}/changelog -P ${CMAKE_SOURCE_DIR}/cmake/Changelog.cmake
+  COMMAND gzip -9nf ${generated}/changelog
+  DEPENDS ${ORVENTILA_METAINFO} ${CMAKE_SOURCE_DIR}/cmake/Changelog.cmake ${generated}/options.txt
+  VERBATIM)
+set(packaging_files ${generated}/${ORVENTILA_APP_ID}.metainfo.xml ${generated}/changelog.gz)
+# The manual in English, and in Greek where a Greek system looks for it.
+set(man_dir_en man1)
+set(man_dir_el el/man1)
+foreach(language en el)
+  set(page ${generated}/man-${language}/orventila.1)
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/orventila.${language}.1.in ${page} @ONLY)
+  add_custom_command(OUTPUT ${page}.gz COMMAND gzip -9nkf ${page} DEPENDS ${page} VERBATIM)
+  list(APPEND packaging_files ${page}.gz)
+  install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/${man_dir_${language}})
+endforeach()
+add_custom_target(orventila_packaging_files ALL DEPENDS ${packaging_files})
 
 # The host looks for the wave files relative to its own executable.
 file(RELATIVE_PATH data_from_bin /${CMAKE_INSTALL_BINDIR} /${ORVENTILA_DATA_DIR})
@@ -28,15 +73,21 @@ install(FILES ${CMAKE_SOURCE_DIR}/resources/icon/orventila.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME ${ORVENTILA_APP_ID}.svg)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/${ORVENTILA_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${ORVENTILA_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-
-set(ORVENTILA_MAINTAINER "Orventila developers" CACHE STRING "Maintainer field of the Debian package")
+install(FILES ${generated}/${ORVENTILA_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The licence's full text beside the copyright file that names it.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${CMAKE_SOURCE_DIR}/COPYING ${generated}/changelog.gz
+        DESTINATION ${ORVENTILA_DOC_DIR})
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME orventila)
 set(CPACK_PACKAGE_VERSION ${ORVENTILA_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "virtual chemistry laboratory about solubility, in Greek")
-set(CPACK_PACKAGE_DESCRIPTION
-  "Ορβεντίλα is a virtual chemistry laboratory for school pupils, in Greek: which solids dissolve in which solvents. Test tubes, a graduated cylinder, a stirring rod, bottles of water and ethanol and boxes of five solids stand on a white bench; the pupil pours one into another by dragging with the right mouse button.")
+# Lines of at most 80 columns, as Debian's tools want them.
+set(CPACK_PACKAGE_DESCRIPTION [[
+Ορβεντίλα is a virtual chemistry laboratory for school pupils, in Greek:
+which solids dissolve in which solvents. Test tubes, a graduated cylinder,
+a stirring rod, bottles of water and ethanol and boxes of five solids stand
+on a white bench; the pupil pours one into another by dragging with the
+right mouse button.]])
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -9,7 +9,7 @@ packages=("$@")
   qt6-base-dev qt6-multimedia-dev libgl-dev libegl-dev
   libqt6multimedia6 libbenchmark-dev
   fonts-dejavu-core
-  appstream desktop-file-utils
+  appstream desktop-file-utils lintian
   emscripten chromium
 )
 # The web tests run on Node.js with npm, which a machine may have from elsewhere.

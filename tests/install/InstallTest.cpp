@@ -2,67 +2,20 @@
 // desktops look for it, a valid desktop entry and AppStream metadata, and the
 // installed program, moved to another folder and started from a third (as
 // from the desktop menu, in the home folder), finding its sounds.
+#include "Shell.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
-#include <sstream>
-#include <string>
-#include <sys/wait.h>
-#include <vector>
+#include <regex>
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace installtest;
 
 const std::string AppId = ORVENTILA_APP_ID;
-
-struct Outcome {
-    int Status; // exit status, or -1 when the command did not exit
-    std::string Output; // standard output and error
-};
-
-Outcome Shell(const std::string& command)
-{
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) return {-1, "popen failed"};
-    std::string output;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
-
-std::string Quoted(const fs::path& p)
-{
-    return "'" + p.string() + "'";
-}
-
-std::string Read(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-int CountStarting(const std::string& text, const std::string& start)
-{
-    int n = 0;
-    for (const std::string& line : Lines(text)) n += line.rfind(start, 0) == 0 ? 1 : 0;
-    return n;
-}
 
 class InstallTest : public ::testing::Test {
 protected:
@@ -128,11 +81,13 @@ TEST_F(InstallTest, EveryFileLiesWhereDebianAndTheDesktopsLookForIt)
 TEST_F(InstallTest, TheMenuEntryNamesTheProgramItsIconAndItsCategories)
 {
     const fs::path entry = Installed("share/applications/" + AppId + ".desktop");
+    // Not even a hint (such as two main categories).
     const Outcome valid = Shell("desktop-file-validate " + Quoted(entry));
     EXPECT_EQ(valid.Status, 0) << valid.Output;
+    EXPECT_EQ(valid.Output, "");
     const std::vector<std::string> lines = Lines(Read(entry));
     for (const std::string& expected : std::vector<std::string>{"Name=Ορβεντίλα", "Exec=orventila", "Icon=" + AppId,
-                                                                "Categories=Education;Science;Chemistry;"})
+                                                                "Categories=Education;Chemistry;"})
         EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
     EXPECT_EQ(CountStarting(Read(entry), "Comment="), 1);
     EXPECT_EQ(CountStarting(Read(entry), "Comment[en]="), 1);
@@ -143,6 +98,97 @@ TEST_F(InstallTest, TheAppStreamMetadataIsValid)
     const Outcome valid =
         Shell("appstreamcli validate --no-net " + Quoted(Installed("share/metainfo/" + AppId + ".metainfo.xml")));
     EXPECT_EQ(valid.Status, 0) << valid.Output;
+}
+
+TEST_F(InstallTest, TheMetadataNamesTheLicenceAndOnlyTheScreenshotAddressGiven)
+{
+    const std::string metainfo = Read(Installed("share/metainfo/" + AppId + ".metainfo.xml"));
+    EXPECT_NE(metainfo.find("<project_license>GPL-3.0-or-later</project_license>"), std::string::npos);
+    const std::string url = ORVENTILA_SCREENSHOT_URL;
+    if (url.empty()) {
+        EXPECT_EQ(metainfo.find("<screenshots>"), std::string::npos);
+        EXPECT_EQ(metainfo.find("://"), std::string::npos) << "an address nobody gave";
+    }
+    else {
+        EXPECT_NE(metainfo.find("<screenshots>"), std::string::npos);
+        EXPECT_NE(metainfo.find(">" + url + "</image>"), std::string::npos) << url;
+    }
+}
+
+// gzip as Debian wants it: best compression, no name and no time stored, so
+// that the same sources make the same package.
+TEST_F(InstallTest, TheCompressedDocumentsAreReproducible)
+{
+    for (const char* file : {"share/doc/orventila/changelog.gz", "share/man/man1/orventila.1.gz",
+                             "share/man/el/man1/orventila.1.gz"}) {
+        const std::string gz = Read(Installed(file));
+        ASSERT_GE(gz.size(), 18u) << file;
+        EXPECT_EQ(gz.substr(0, 3), "\x1f\x8b\x08") << file;
+        EXPECT_EQ(gz[3], '\0') << file << ": flags (a stored name)";
+        EXPECT_EQ(gz.substr(4, 4), std::string(4, '\0')) << file << ": a stored time";
+        EXPECT_EQ(gz[8], '\x02') << file << ": not the best compression";
+        EXPECT_EQ(Shell("gzip -t " + Quoted(Installed(file))).Status, 0) << file;
+    }
+}
+
+TEST_F(InstallTest, TheManualPagesRenderInEnglishAndGreek)
+{
+    struct Page {
+        const char* File;
+        std::vector<std::string> Headings;
+    };
+    for (const Page& page : {Page{"share/man/man1/orventila.1.gz", {"NAME", "SYNOPSIS", "DESCRIPTION", "FILES"}},
+                             Page{"share/man/el/man1/orventila.1.gz", {"ΟΝΟΜΑ", "ΣΥΝΟΨΗ", "ΠΕΡΙΓΡΑΦΗ", "ΑΡΧΕΙΑ"}}}) {
+        const fs::path file = Installed(page.File);
+        // As lintian asks man: every groff warning is a fault of the page.
+        const Outcome warnings = Shell("LC_ALL=C.UTF-8 MANROFFSEQ= MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z " +
+                                       Quoted(file) + " >/dev/null");
+        EXPECT_EQ(warnings.Status, 0) << page.File << warnings.Output;
+        EXPECT_EQ(warnings.Output, "") << page.File;
+        const Outcome shown = Shell("LC_ALL=C.UTF-8 MANWIDTH=80 man -l " + Quoted(file));
+        ASSERT_EQ(shown.Status, 0) << page.File << shown.Output;
+        const std::vector<std::string> lines = Lines(shown.Output);
+        for (const std::string& heading : page.Headings)
+            EXPECT_NE(std::find(lines.begin(), lines.end(), heading), lines.end()) << page.File << ": " << heading;
+        EXPECT_NE(shown.Output.find("/usr/share/orventila/pourliq.wav"), std::string::npos) << page.File;
+        EXPECT_NE(shown.Output.find("GPL-3.0-or-later"), std::string::npos) << page.File;
+    }
+}
+
+TEST_F(InstallTest, TheCopyrightFileNamesTheLicenceWhoseTextIsBesideIt)
+{
+    const std::string copyright = Read(Installed("share/doc/orventila/copyright"));
+    const std::vector<std::string> lines = Lines(copyright);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/");
+    for (const char* expected : {"Files: *", "License: GPL-3+"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
+    EXPECT_NE(copyright.find("/usr/share/common-licenses/GPL-3."), std::string::npos);
+    const std::string text = Read(Installed("share/doc/orventila/COPYING"));
+    EXPECT_NE(text.find("GNU GENERAL PUBLIC LICENSE\n                       Version 3, 29 June 2007"), std::string::npos);
+    if (fs::exists("/usr/share/common-licenses/GPL-3")) {
+        EXPECT_EQ(text, Read("/usr/share/common-licenses/GPL-3"));
+    }
+}
+
+// One entry for each release of the metadata, newest first, as dpkg reads it.
+TEST_F(InstallTest, TheChangelogHasAnEntryForEachReleaseOfTheMetadata)
+{
+    std::vector<std::string> releases;
+    const std::string metainfo = Read(fs::path(ORVENTILA_SOURCE_DIR) / "packaging" / (AppId + ".metainfo.xml.in"));
+    const std::regex release("<release version=\"([^\"]+)\"");
+    for (auto it = std::sregex_iterator(metainfo.begin(), metainfo.end(), release); it != std::sregex_iterator(); ++it)
+        releases.push_back((*it)[1]);
+    ASSERT_FALSE(releases.empty());
+
+    const fs::path changelog = root / "changelog";
+    ASSERT_EQ(Shell("gzip -dc " + Quoted(Installed("share/doc/orventila/changelog.gz")) + " > " + Quoted(changelog)).Status, 0);
+    std::vector<std::string> expected;
+    for (const std::string& version : releases)
+        expected.insert(expected.end(), {"Version: " + version, std::string("Maintainer: ") + ORVENTILA_MAINTAINER});
+    const Outcome entries = Shell("dpkg-parsechangelog -l " + Quoted(changelog) +
+                                  " --format rfc822 --all | grep -E '^(Version|Maintainer):'");
+    EXPECT_EQ(Lines(entries.Output), expected);
 }
 
 struct SoundCase {
