@@ -5,9 +5,11 @@
 #include "platform/Timers.h"
 
 #include <QApplication>
+#include <QAudioDevice>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMediaDevices>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -142,17 +145,22 @@ TEST_F(HostServicesTest, OneSoundAtATimeFromTheWorkingDirectory)
     const QString before = QDir::currentPath();
     QDir::setCurrent(dir.path());
 
+    // What is heard, when an audio device is there, is what the host chose.
     const auto playing = [&]() -> QString {
-        return host.Sound() != nullptr ? QFileInfo(host.Sound()->source().toLocalFile()).fileName() : QString();
+        if (const QSoundEffect* sound = host.Sound()) {
+            EXPECT_EQ(sound->source().toLocalFile(), host.SoundFile());
+            EXPECT_EQ(sound->loopCount(), host.SoundLoops() ? QSoundEffect::Infinite : 1);
+        }
+        return QFileInfo(host.SoundFile()).fileName();
     };
     host.PlaySound("pourliq.wav", SND_ASYNC | SND_LOOP);
     EXPECT_EQ(playing(), QString("pourliq.wav"));
-    EXPECT_EQ(host.Sound()->loopCount(), QSoundEffect::Infinite);
-    EXPECT_EQ(QFileInfo(host.Sound()->source().toLocalFile()).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
+    EXPECT_TRUE(host.SoundLoops());
+    EXPECT_EQ(QFileInfo(host.SoundFile()).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
 
     host.PlaySound("poursol.wav", SND_ASYNC);
     EXPECT_EQ(playing(), QString("poursol.wav"));
-    EXPECT_EQ(host.Sound()->loopCount(), 1);
+    EXPECT_FALSE(host.SoundLoops());
 
     host.PlaySound(nullptr, SND_SYNC);
     EXPECT_EQ(playing(), QString());
@@ -195,7 +203,7 @@ TEST(SoundLookup, WorkingDirectoryFirstThenTheDataFolder)
         QDir::setCurrent(working.path());
         QtHost host(data.path());
         host.PlaySound(c.Name, SND_ASYNC | SND_LOOP);
-        const QString played = host.Sound() != nullptr ? host.Sound()->source().toLocalFile() : QString();
+        const QString played = host.SoundFile();
         const QString expected = c.From == nullptr ? QString()
                                  : QFileInfo((std::string(c.From) == "working" ? working : data).filePath(c.Name))
                                        .absoluteFilePath();
@@ -215,12 +223,39 @@ TEST(SoundLookup, AMissingSoundIsToldOnceOnOneLineAndPlaysNothing)
     for (const char* name : {"pourliq.wav", "poursol.wav", "pourliq.wav"}) {
         host.PlaySound(name, SND_ASYNC | SND_LOOP);
         EXPECT_EQ(host.Sound(), nullptr) << name;
+        EXPECT_EQ(host.SoundFile(), QString()) << name;
     }
     const std::string told = ::testing::internal::GetCapturedStderr();
     QDir::setCurrent(before);
     EXPECT_EQ(told.find('\n'), told.size() - 1) << told;
     for (const QString& part : {QString("pourliq.wav"), QDir(working.path()).absolutePath(), data.path()})
         EXPECT_NE(told.find(part.toStdString()), std::string::npos) << told;
+}
+
+// Without an audio device Qt warns at every sound it loads: the host plays
+// nothing and says why once, as for missing wave files.
+TEST(NoAudioDevice, SoundsStaySilentWithOneLineOnStandardError)
+{
+    if (!QMediaDevices::defaultAudioOutput().isNull()) GTEST_SKIP() << "this machine has an audio device";
+    QTemporaryDir working;
+    ASSERT_TRUE(working.isValid());
+    WriteWave(working.filePath("pourliq.wav"));
+    WriteWave(working.filePath("poursol.wav"));
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(working.path());
+    QtHost host(working.path());
+    ::testing::internal::CaptureStderr();
+    for (const char* name : {"pourliq.wav", "poursol.wav", "pourliq.wav", "missing.wav", "poursol.wav"}) {
+        host.PlaySound(name, SND_ASYNC | SND_LOOP);
+        EXPECT_EQ(host.Sound(), nullptr) << name;
+        WaitFor([] { return false; }, 150); // a pour: Qt would warn once the sound has loaded
+    }
+    EXPECT_EQ(QFileInfo(host.SoundFile()).fileName(), QString("poursol.wav"));
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    QDir::setCurrent(before);
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 2) << told;
+    EXPECT_NE(told.find("orventila: there is no audio device; pouring stays silent\n"), std::string::npos) << told;
+    EXPECT_NE(told.find("missing.wav"), std::string::npos) << told;
 }
 
 TEST_F(HostServicesTest, MetricsLeadFromTheOuterFrameToTheClientArea)
