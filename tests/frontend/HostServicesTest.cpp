@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -70,6 +71,55 @@ TEST_F(HostServicesTest, ATimerFreedInItsOwnTickLeavesTheClockIdle)
         delete timer;
     };
     ASSERT_TRUE(WaitFor([&] { return fired; }));
+    EXPECT_FALSE(host.ClockArmed());
+}
+
+// A timer that can do nothing is disabled (or has no interval) while alive:
+// the host must not wake for it. The service's clock moves only when the
+// host wakes, so it counts the wakes.
+TEST_F(HostServicesTest, TheClockSleepsWhileNoLiveTimerIsEnabled)
+{
+    TTimerService& service = TTimerService::Instance();
+    struct Case {
+        const char* Name;
+        std::function<void(TTimer&, int& ticks)> Quieten;
+    };
+    const Case cases[] = {
+        {"disabled from the start", [](TTimer& t, int&) { t.SetEnabled(false); }},
+        {"disabled from outside after some ticks",
+         [](TTimer& t, int& ticks) {
+             ASSERT_TRUE(WaitFor([&] { return ticks >= 2; }));
+             t.SetEnabled(false);
+         }},
+        {"disabled in its own tick",
+         [](TTimer& t, int& ticks) {
+             t.OnTimer = [&](TObject*) {
+                 if (++ticks == 3) t.SetEnabled(false);
+             };
+             ASSERT_TRUE(WaitFor([&] { return ticks >= 3; }));
+         }},
+        {"no interval", [](TTimer& t, int&) { t.SetInterval(0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto timer = std::make_unique<TTimer>(nullptr);
+        int ticks = 0;
+        timer->SetInterval(10);
+        timer->OnTimer = [&](TObject*) { ++ticks; };
+        c.Quieten(*timer, ticks);
+        EXPECT_FALSE(host.ClockArmed());
+        const std::int64_t asleepAt = service.Now();
+        const int ticksAsleep = ticks;
+        WaitFor([] { return false; }, 150);
+        EXPECT_EQ(service.Now(), asleepAt) << "the host woke";
+        EXPECT_EQ(ticks, ticksAsleep);
+        // Enabled again, it ticks again.
+        timer->SetInterval(10);
+        timer->SetEnabled(true);
+        EXPECT_TRUE(host.ClockArmed());
+        EXPECT_TRUE(WaitFor([&] { return ticks > ticksAsleep; }));
+        timer->OnTimer = nullptr;
+    }
     EXPECT_FALSE(host.ClockArmed());
 }
 
