@@ -5,9 +5,12 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -37,18 +40,33 @@ std::string DisplayName()
     return name;
 }
 
-// While Qt connects to the display. A display it cannot open is a fatal
-// message and an abort inside Qt; the program says so in one line of its own
-// and fails instead. Other messages wait until the start has worked.
+// What Qt says when no display server answers it.
+constexpr const char* DisplayRefusals[] = {"could not connect to display", "Failed to create wl_display"};
+
+// While Qt connects to the display. Failing to start is a fatal message and
+// an abort inside Qt; the program says why and fails instead: a display that
+// did not answer is named on one line of its own, anything else (a platform
+// plugin missing or unable to load) is told in Qt's own words. Other
+// messages wait until the start has worked.
 std::vector<std::string> startMessages;
 
 void StartMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
-    if (type == QtFatalMsg) {
+    std::string said = qFormatLogMessage(type, context, text).toStdString();
+    said.erase(said.find_last_not_of('\n') + 1);
+    startMessages.push_back(std::move(said));
+    if (type != QtFatalMsg) return;
+    const bool refused = std::any_of(startMessages.begin(), startMessages.end(), [](const std::string& message) {
+        return std::any_of(std::begin(DisplayRefusals), std::end(DisplayRefusals),
+                           [&](const char* refusal) { return message.find(refusal) != std::string::npos; });
+    });
+    if (refused) {
         std::fprintf(stderr, "orventila: cannot open the display %s\n", DisplayName().c_str());
-        std::_Exit(1); // Qt is half set up: nothing of it may run any more
+    } else {
+        std::fputs("orventila: Qt could not load its platform plugin; Qt said:\n", stderr);
+        for (const std::string& message : startMessages) std::fprintf(stderr, "%s\n", message.c_str());
     }
-    startMessages.push_back(qFormatLogMessage(type, context, text).toStdString());
+    std::_Exit(1); // Qt is half set up: nothing of it may run any more
 }
 
 } // namespace

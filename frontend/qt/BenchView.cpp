@@ -171,12 +171,17 @@ QRect BenchCanvas::CueRect() const
     return {cueAt_.x() - 22, cueAt_.y() - 22, 45, 45};
 }
 
+TShiftState BenchCanvas::Shift(const QMouseEvent* e) const
+{
+    return ShiftOf(e->modifiers(), e->buttons() | (view_->MiddleHeard() ? Qt::MiddleButton : Qt::NoButton));
+}
+
 void BenchCanvas::Forward(QMouseEvent* e, void (TScrollBox::*press)(TMouseButton, TShiftState, int, int))
 {
     const auto button = ButtonOf(e->button());
     if (!button || view_->Bench() == nullptr) return;
     const QPoint p = ClientPoint(e->position());
-    (view_->Bench()->*press)(*button, ShiftOf(e->modifiers(), e->buttons()), p.x(), p.y());
+    (view_->Bench()->*press)(*button, Shift(e), p.x(), p.y());
     view_->Refresh();
 }
 
@@ -194,7 +199,7 @@ void BenchCanvas::mouseMoveEvent(QMouseEvent* e)
 {
     if (view_->Bench() == nullptr) return;
     const QPoint p = ClientPoint(e->position());
-    view_->Bench()->MouseMove(ShiftOf(e->modifiers(), e->buttons()), p.x(), p.y());
+    view_->Bench()->MouseMove(Shift(e), p.x(), p.y());
     view_->Refresh();
 }
 
@@ -242,6 +247,7 @@ void BenchView::SetBench(TScrollBox* bench)
         watch_.Unwatch(bench_);
     }
     bench_ = bench;
+    middleHeard_ = false;
     canvas_->Reset();
     layout_.clear();
     if (bench_ == nullptr) return;
@@ -277,6 +283,16 @@ void BenchView::KeyEscape()
     if (bench_ == nullptr) return;
     bench_->KeyEscape();
     Refresh();
+}
+
+void BenchView::MiddleButton(const QMouseEvent& e)
+{
+    const bool press = e.type() == QEvent::MouseButtonPress;
+    if (bench_ == nullptr || (press ? window()->childAt(e.position().toPoint()) != canvas_ : !middleHeard_)) return;
+    middleHeard_ = press;
+    const QPointF at = canvas_->mapFrom(window(), e.position());
+    QMouseEvent local(e.type(), at, e.globalPosition(), e.button(), e.buttons(), e.modifiers());
+    canvas_->Forward(&local, press ? &TScrollBox::MouseDown : &TScrollBox::MouseUp);
 }
 
 void BenchView::SyncLayout()

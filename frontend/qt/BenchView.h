@@ -29,6 +29,9 @@ public:
     void Reset() { cache_ = QImage(); }
     const QImage& Cached() const { return cache_; }
 
+    // A press or release, to the bench in client coordinates, then repaint.
+    void Forward(QMouseEvent* e, void (TScrollBox::*press)(TMouseButton, TShiftState, int, int));
+
 protected:
     bool event(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
@@ -39,8 +42,8 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    // A press or release, to the bench in client coordinates, then repaint.
-    void Forward(QMouseEvent* e, void (TScrollBox::*press)(TMouseButton, TShiftState, int, int));
+    // The keys and the buttons held, the middle one as the bench heard it.
+    TShiftState Shift(const QMouseEvent* e) const;
 
     BenchView* view_;
     QImage cache_;
@@ -73,6 +76,12 @@ public:
     void Refresh();
     // Escape: cancels a drag on the bench.
     void KeyEscape();
+    // The middle button's presses and releases, from the window in its own
+    // coordinates, so that the button captures nothing: the bench hears a
+    // press made on it, and the release of a press it heard wherever made.
+    void MiddleButton(const QMouseEvent& e);
+    // True while the middle button is down from a press this bench heard.
+    bool MiddleHeard() const { return middleHeard_; }
 
     BenchCanvas* Canvas() const { return canvas_; }
     QScrollBar* HorzBar() const { return horz_; }
@@ -91,4 +100,5 @@ private:
     std::vector<int> layout_;
     ComponentWatch watch_;
     bool refreshQueued_ = false;
+    bool middleHeard_ = false;
 };

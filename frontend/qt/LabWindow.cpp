@@ -2,12 +2,14 @@
 
 #include "frontend/qt/Pictures.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -281,6 +283,8 @@ void LabWindow::resizeEvent(QResizeEvent* e)
 void LabWindow::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
+    // Mouse input, before Qt picks its receiver (installing again is harmless).
+    if (QWindow* native = windowHandle()) native->installEventFilter(this);
     if (shownOnce_ || form_ == nullptr) return;
     shownOnce_ = true;
     StoreGeometry();
@@ -296,6 +300,41 @@ void LabWindow::showEvent(QShowEvent* e)
             StoreGeometry();
         },
         Qt::QueuedConnection);
+}
+
+// Qt gives every mouse event to the widget that got the first press until all
+// buttons are up. The middle button must capture nothing: its presses and
+// releases never reach Qt (the bench is told of them itself), and the other
+// buttons' events reach it as if the middle one were up. Popups and modal
+// boxes keep Qt's own handling.
+bool LabWindow::eventFilter(QObject* watched, QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove: break;
+    default: return QWidget::eventFilter(watched, e);
+    }
+    auto* mouse = static_cast<QMouseEvent*>(e);
+    if (watched != windowHandle() || QApplication::activePopupWidget() != nullptr ||
+        QApplication::activeModalWidget() != nullptr)
+        return false;
+    if (mouse->button() == Qt::MiddleButton) {
+        if (mouse->type() != QEvent::MouseButtonDblClick) bench_->MiddleButton(*mouse);
+        return true;
+    }
+    if (!mouse->buttons().testFlag(Qt::MiddleButton)) return false;
+    // The press under a double click went through as a plain press: its
+    // double click has nothing more to say (no widget here reads it).
+    if (mouse->type() == QEvent::MouseButtonDblClick) return true;
+    QMouseEvent plain(mouse->type(), mouse->position(), mouse->scenePosition(), mouse->globalPosition(),
+                      mouse->button(), mouse->buttons() & ~Qt::MiddleButton, mouse->modifiers(),
+                      mouse->pointingDevice());
+    plain.setTimestamp(mouse->timestamp());
+    QCoreApplication::sendEvent(watched, &plain);
+    e->setAccepted(plain.isAccepted());
+    return true;
 }
 
 void LabWindow::keyPressEvent(QKeyEvent* e)

@@ -4,10 +4,12 @@
 #include "platform/Timers.h"
 
 #include <QApplication>
+#include <QAudioDevice>
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 #include <QLoggingCategory>
+#include <QMediaDevices>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStyle>
@@ -107,25 +109,38 @@ QString QtHost::FindSound(const QString& name) const
     return {};
 }
 
+void QtHost::TellOnce(bool& told, const std::string& reason)
+{
+    // A pupil pours many times, and the reason stays the same.
+    if (!told) std::fprintf(stderr, "orventila: %s; pouring stays silent\n", reason.c_str());
+    told = true;
+}
+
 void QtHost::PlaySound(const char* name, unsigned flags)
 {
     if (sound_) qCInfo(SoundLog, "stop");
     sound_.reset();
+    soundFile_.clear();
+    soundLoops_ = false;
     if (name == nullptr) return;
     const QString file = FindSound(QString::fromLocal8Bit(name));
     if (file.isEmpty()) {
-        // Once: a pupil pours many times, and the reason stays the same.
-        if (!missingSoundTold_)
-            std::fprintf(stderr, "orventila: sound file %s is neither in %s nor in %s; pouring stays silent\n",
-                         name, qPrintable(QDir::currentPath()), qPrintable(dataFolder_));
-        missingSoundTold_ = true;
+        TellOnce(missingSoundTold_, std::string("sound file ") + name + " is neither in " +
+                                        QDir::currentPath().toStdString() + " nor in " + dataFolder_.toStdString());
         return;
     }
-    const bool loop = (flags & SND_LOOP) != 0;
-    qCInfo(SoundLog, "play %s%s", qPrintable(file), loop ? " looping" : "");
+    soundFile_ = file;
+    soundLoops_ = (flags & SND_LOOP) != 0;
+    // Asked each time: a headset may be plugged in later. Without a device
+    // Qt would warn at every sound it loads.
+    if (QMediaDevices::defaultAudioOutput().isNull()) {
+        TellOnce(noDeviceTold_, "there is no audio device");
+        return;
+    }
+    qCInfo(SoundLog, "play %s%s", qPrintable(file), soundLoops_ ? " looping" : "");
     sound_ = std::make_unique<QSoundEffect>();
     sound_->setSource(QUrl::fromLocalFile(file));
-    sound_->setLoopCount(loop ? QSoundEffect::Infinite : 1);
+    sound_->setLoopCount(soundLoops_ ? QSoundEffect::Infinite : 1);
     sound_->play();
 }
 

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 // A menu for the model: entries in order, "-" as separators, the items'
 // pictures as icons; triggering an entry runs the model item's Click.
@@ -38,7 +39,10 @@ public:
     LabWindow* Show(TForm& form);
     LabWindow* Window() const { return window_.get(); }
 
-    // The sound playing now, or null.
+    // The sound the lab plays now: its file (empty: silence) and whether it loops.
+    const QString& SoundFile() const { return soundFile_; }
+    bool SoundLoops() const { return soundLoops_; }
+    // What makes it heard, or null: silence, or no audio device.
     const QSoundEffect* Sound() const { return sound_.get(); }
     // Where a bare sound name is looked for after the working directory.
     const QString& DataFolder() const { return dataFolder_; }
@@ -52,11 +56,16 @@ private:
     void Tick();
     QString Title() const;
     QString FindSound(const QString& name) const;
+    // The reason pouring stays silent, on standard error the first time only.
+    static void TellOnce(bool& told, const std::string& reason);
 
     std::unique_ptr<LabWindow> window_;
     std::unique_ptr<QSoundEffect> sound_;
+    QString soundFile_;
+    bool soundLoops_ = false;
     QString dataFolder_;
     bool missingSoundTold_ = false;
+    bool noDeviceTold_ = false;
     QTimer clock_;
     QElapsedTimer elapsed_;
     std::int64_t origin_ = 0;

@@ -5,9 +5,11 @@
 #include "platform/Timers.h"
 
 #include <QApplication>
+#include <QAudioDevice>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMediaDevices>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -17,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -67,6 +71,55 @@ TEST_F(HostServicesTest, ATimerFreedInItsOwnTickLeavesTheClockIdle)
         delete timer;
     };
     ASSERT_TRUE(WaitFor([&] { return fired; }));
+    EXPECT_FALSE(host.ClockArmed());
+}
+
+// A timer that can do nothing is disabled (or has no interval) while alive:
+// the host must not wake for it. The service's clock moves only when the
+// host wakes, so it counts the wakes.
+TEST_F(HostServicesTest, TheClockSleepsWhileNoLiveTimerIsEnabled)
+{
+    TTimerService& service = TTimerService::Instance();
+    struct Case {
+        const char* Name;
+        std::function<void(TTimer&, int& ticks)> Quieten;
+    };
+    const Case cases[] = {
+        {"disabled from the start", [](TTimer& t, int&) { t.SetEnabled(false); }},
+        {"disabled from outside after some ticks",
+         [](TTimer& t, int& ticks) {
+             ASSERT_TRUE(WaitFor([&] { return ticks >= 2; }));
+             t.SetEnabled(false);
+         }},
+        {"disabled in its own tick",
+         [](TTimer& t, int& ticks) {
+             t.OnTimer = [&](TObject*) {
+                 if (++ticks == 3) t.SetEnabled(false);
+             };
+             ASSERT_TRUE(WaitFor([&] { return ticks >= 3; }));
+         }},
+        {"no interval", [](TTimer& t, int&) { t.SetInterval(0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto timer = std::make_unique<TTimer>(nullptr);
+        int ticks = 0;
+        timer->SetInterval(10);
+        timer->OnTimer = [&](TObject*) { ++ticks; };
+        c.Quieten(*timer, ticks);
+        EXPECT_FALSE(host.ClockArmed());
+        const std::int64_t asleepAt = service.Now();
+        const int ticksAsleep = ticks;
+        WaitFor([] { return false; }, 150);
+        EXPECT_EQ(service.Now(), asleepAt) << "the host woke";
+        EXPECT_EQ(ticks, ticksAsleep);
+        // Enabled again, it ticks again.
+        timer->SetInterval(10);
+        timer->SetEnabled(true);
+        EXPECT_TRUE(host.ClockArmed());
+        EXPECT_TRUE(WaitFor([&] { return ticks > ticksAsleep; }));
+        timer->OnTimer = nullptr;
+    }
     EXPECT_FALSE(host.ClockArmed());
 }
 
@@ -142,17 +195,22 @@ TEST_F(HostServicesTest, OneSoundAtATimeFromTheWorkingDirectory)
     const QString before = QDir::currentPath();
     QDir::setCurrent(dir.path());
 
+    // What is heard, when an audio device is there, is what the host chose.
     const auto playing = [&]() -> QString {
-        return host.Sound() != nullptr ? QFileInfo(host.Sound()->source().toLocalFile()).fileName() : QString();
+        if (const QSoundEffect* sound = host.Sound()) {
+            EXPECT_EQ(sound->source().toLocalFile(), host.SoundFile());
+            EXPECT_EQ(sound->loopCount(), host.SoundLoops() ? QSoundEffect::Infinite : 1);
+        }
+        return QFileInfo(host.SoundFile()).fileName();
     };
     host.PlaySound("pourliq.wav", SND_ASYNC | SND_LOOP);
     EXPECT_EQ(playing(), QString("pourliq.wav"));
-    EXPECT_EQ(host.Sound()->loopCount(), QSoundEffect::Infinite);
-    EXPECT_EQ(QFileInfo(host.Sound()->source().toLocalFile()).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
+    EXPECT_TRUE(host.SoundLoops());
+    EXPECT_EQ(QFileInfo(host.SoundFile()).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
 
     host.PlaySound("poursol.wav", SND_ASYNC);
     EXPECT_EQ(playing(), QString("poursol.wav"));
-    EXPECT_EQ(host.Sound()->loopCount(), 1);
+    EXPECT_FALSE(host.SoundLoops());
 
     host.PlaySound(nullptr, SND_SYNC);
     EXPECT_EQ(playing(), QString());
@@ -195,7 +253,7 @@ TEST(SoundLookup, WorkingDirectoryFirstThenTheDataFolder)
         QDir::setCurrent(working.path());
         QtHost host(data.path());
         host.PlaySound(c.Name, SND_ASYNC | SND_LOOP);
-        const QString played = host.Sound() != nullptr ? host.Sound()->source().toLocalFile() : QString();
+        const QString played = host.SoundFile();
         const QString expected = c.From == nullptr ? QString()
                                  : QFileInfo((std::string(c.From) == "working" ? working : data).filePath(c.Name))
                                        .absoluteFilePath();
@@ -215,12 +273,39 @@ TEST(SoundLookup, AMissingSoundIsToldOnceOnOneLineAndPlaysNothing)
     for (const char* name : {"pourliq.wav", "poursol.wav", "pourliq.wav"}) {
         host.PlaySound(name, SND_ASYNC | SND_LOOP);
         EXPECT_EQ(host.Sound(), nullptr) << name;
+        EXPECT_EQ(host.SoundFile(), QString()) << name;
     }
     const std::string told = ::testing::internal::GetCapturedStderr();
     QDir::setCurrent(before);
     EXPECT_EQ(told.find('\n'), told.size() - 1) << told;
     for (const QString& part : {QString("pourliq.wav"), QDir(working.path()).absolutePath(), data.path()})
         EXPECT_NE(told.find(part.toStdString()), std::string::npos) << told;
+}
+
+// Without an audio device Qt warns at every sound it loads: the host plays
+// nothing and says why once, as for missing wave files.
+TEST(NoAudioDevice, SoundsStaySilentWithOneLineOnStandardError)
+{
+    if (!QMediaDevices::defaultAudioOutput().isNull()) GTEST_SKIP() << "this machine has an audio device";
+    QTemporaryDir working;
+    ASSERT_TRUE(working.isValid());
+    WriteWave(working.filePath("pourliq.wav"));
+    WriteWave(working.filePath("poursol.wav"));
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(working.path());
+    QtHost host(working.path());
+    ::testing::internal::CaptureStderr();
+    for (const char* name : {"pourliq.wav", "poursol.wav", "pourliq.wav", "missing.wav", "poursol.wav"}) {
+        host.PlaySound(name, SND_ASYNC | SND_LOOP);
+        EXPECT_EQ(host.Sound(), nullptr) << name;
+        WaitFor([] { return false; }, 150); // a pour: Qt would warn once the sound has loaded
+    }
+    EXPECT_EQ(QFileInfo(host.SoundFile()).fileName(), QString("poursol.wav"));
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    QDir::setCurrent(before);
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 2) << told;
+    EXPECT_NE(told.find("orventila: there is no audio device; pouring stays silent\n"), std::string::npos) << told;
+    EXPECT_NE(told.find("missing.wav"), std::string::npos) << told;
 }
 
 TEST_F(HostServicesTest, MetricsLeadFromTheOuterFrameToTheClientArea)

@@ -7,8 +7,10 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +48,15 @@ protected:
     {
         return window->Bench()->Canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     }
+    // Mouse input as the display delivers it: to the window, in its coordinates.
+    void Mouse(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPoint at) const
+    {
+        QMouseEvent e(type, at, at, window->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(window->windowHandle(), &e);
+    }
+    // A point of the window over the bench at the bench's client point.
+    QPoint OnBench(int x, int y) const { return window->Bench()->geometry().topLeft() + QPoint(x, y); }
+    QPoint Centre(const TControl* c) const { return QPoint(c->Left() + c->Width() / 2, c->Top() + c->Height() / 2); }
 
     QtHost host;
     TSolubilityForm* form = nullptr;
@@ -289,6 +300,87 @@ TEST_F(LabWindowTest, CleaningShowsTheNewBenchWithItsOwnBin)
     EXPECT_EQ(bin->Top() + bin->Height(), 348);
     EXPECT_TRUE(WaitFor([&] { return CountDifferences(Shown(), *form->ScrollBox) == 0; }));
     EXPECT_EQ(Shown().pixel(15, 15), qRgb(255, 255, 255));
+}
+
+// Qt gives every mouse event to the widget that got the first press until
+// all buttons are up; a held middle button must not take the window that way.
+TEST_F(LabWindowTest, AMiddleButtonHeldOnTheBenchLeavesBothPanelButtonsWorking)
+{
+    struct Case {
+        const char* Name;
+        TSpeedButton* Button;
+    };
+    for (const Case c : {Case{"materials", form->SubstancesSB}, Case{"cleaning", form->CleanSB}}) {
+        SCOPED_TRACE(c.Name);
+        new Block(form->ScrollBox, clRed, 10, 10, 20, 20);
+        bool opened = false;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* menu = QApplication::activePopupWidget()) {
+                opened = true;
+                menu->close();
+            }
+        });
+        const QPoint bench = OnBench(200, 200);
+        const QPoint button = window->ButtonFor(c.Button)->mapTo(window, QPoint(17, 17));
+        Mouse(QEvent::MouseButtonPress, Qt::MiddleButton, Qt::MiddleButton, bench);
+        Mouse(QEvent::MouseMove, Qt::NoButton, Qt::MiddleButton, button);
+        Mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::MiddleButton | Qt::LeftButton, button);
+        Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::MiddleButton, button);
+        QCoreApplication::processEvents();
+        Mouse(QEvent::MouseButtonRelease, Qt::MiddleButton, Qt::NoButton, button);
+        if (c.Button == form->SubstancesSB) {
+            EXPECT_TRUE(opened);
+        } else {
+            EXPECT_TRUE(WaitFor([&] { return window->Bench()->Bench() == form->ScrollBox; }));
+            EXPECT_EQ(form->ScrollBox->ControlCount(), 1); // only the new bin
+        }
+    }
+}
+
+TEST_F(LabWindowTest, AMiddleButtonHeldOnThePanelLeavesTheBenchWorking)
+{
+    for (const QPoint held : {QPoint(18, 200), window->ButtonFor(form->CleanSB)->mapTo(window, QPoint(17, 17))}) {
+        SCOPED_TRACE(held.y());
+        form->CMTubeClick(form);
+        const TControl* tube = form->ScrollBox->ControlList().back();
+        const QPoint from = Centre(tube);
+        const int left = tube->Left();
+        const int top = tube->Top();
+        Mouse(QEvent::MouseButtonPress, Qt::MiddleButton, Qt::MiddleButton, held);
+        Mouse(QEvent::MouseMove, Qt::NoButton, Qt::MiddleButton, OnBench(from.x(), from.y()));
+        Mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::MiddleButton | Qt::LeftButton, OnBench(from.x(), from.y()));
+        for (int step = 1; step <= 10; ++step)
+            Mouse(QEvent::MouseMove, Qt::NoButton, Qt::MiddleButton | Qt::LeftButton,
+                  OnBench(from.x() + 12 * step, from.y() + 8 * step));
+        Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::MiddleButton, OnBench(from.x() + 120, from.y() + 80));
+        Mouse(QEvent::MouseButtonRelease, Qt::MiddleButton, Qt::NoButton, held);
+        EXPECT_EQ(tube->Left(), left + 120);
+        EXPECT_EQ(tube->Top(), top + 80);
+    }
+}
+
+// What the bench did with the middle button stays: it hears the press where
+// it is made, with the button in the state of every event while held, and
+// the release of a press it heard wherever it is made; nothing of a press
+// it did not hear.
+TEST_F(LabWindowTest, TheBenchHearsTheMiddleButtonAsBefore)
+{
+    auto* block = new Block(form->ScrollBox, clRed, 10, 10, 100, 100);
+    const QPoint panel(18, 200);
+    Mouse(QEvent::MouseButtonPress, Qt::MiddleButton, Qt::MiddleButton, OnBench(20, 30));
+    Mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::MiddleButton | Qt::LeftButton, OnBench(40, 50));
+    Mouse(QEvent::MouseButtonRelease, Qt::MiddleButton, Qt::LeftButton, panel); // to the left press's capture
+    Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, OnBench(45, 55));
+    Mouse(QEvent::MouseButtonPress, Qt::MiddleButton, Qt::MiddleButton, panel);
+    Mouse(QEvent::MouseButtonRelease, Qt::MiddleButton, Qt::NoButton, OnBench(60, 70));
+    Mouse(QEvent::MouseButtonPress, Qt::MiddleButton, Qt::MiddleButton, OnBench(60, 70));
+    Mouse(QEvent::MouseButtonRelease, Qt::MiddleButton, Qt::NoButton, OnBench(61, 71));
+    const int x = panel.x() - OnBench(0, 0).x() - 10;
+    const std::vector<Block::Call> expected{
+        {true, mbMiddle, ssMiddle, 10, 20},         {true, mbLeft, ssMiddle | ssLeft, 30, 40},
+        {false, mbMiddle, ssLeft, x, 200 - 10},     {false, mbLeft, 0, 35, 45},
+        {true, mbMiddle, ssMiddle, 50, 60},         {false, mbMiddle, 0, 51, 61}};
+    EXPECT_EQ(block->Calls, expected);
 }
 
 } // namespace

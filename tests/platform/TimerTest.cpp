@@ -103,6 +103,22 @@ TEST_F(TimerTest, DisabledHandlerlessOrZeroIntervalTimersNeverFire)
     EXPECT_TRUE(log.empty());
 }
 
+// A host sleeps when nothing is due: a live timer that cannot tick is not due.
+TEST_F(TimerTest, NothingIsDueWhileNoLiveTimerCanTick)
+{
+    TTimer* off = Make("off", 10);
+    off->SetEnabled(false);
+    Make("zero", 10)->SetInterval(0);
+    service.Advance(35);
+    EXPECT_FALSE(service.NextDue().has_value());
+    off->SetEnabled(true); // at 35, due at 45
+    EXPECT_EQ(service.NextDue(), 45);
+    service.Advance(20);
+    off->SetEnabled(false);
+    EXPECT_FALSE(service.NextDue().has_value());
+    EXPECT_EQ(log, (Log{"off@45", "off@55"}));
+}
+
 TEST_F(TimerTest, RunDueCoalescesLateTicks)
 {
     Make("a", 100);
