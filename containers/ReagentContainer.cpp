@@ -1,7 +1,7 @@
 #include "containers/ReagentContainer.h"
 
 TReagentContainer::TReagentContainer(TComponent* AOwner, const TContainerTraits& traits, Extended amount)
-    : TLabVessel(AOwner, traits.Pictures, ReagentMouseRules), traits_(traits)
+    : TLabVessel(AOwner, traits.Pictures, ReagentMouseRules), traits_(traits), full_(amount)
 {
     Amount = amount;
     SetHint(traits_.Hint);
@@ -10,8 +10,7 @@ TReagentContainer::TReagentContainer(TComponent* AOwner, const TContainerTraits&
 
 const char* TReagentContainer::FieldsProblem() const
 {
-    // A bottle holds the most: 250 ml.
-    if (Amount > 250) return "more than a bottle or box holds";
+    if (Amount > full_) return "more than it holds when full";
     if (DropPhase != 1 && DropPhase != 2) return "an unknown DropPhase";
     if (Material.Code > mcChalc) return "an unknown substance";
     return nullptr;

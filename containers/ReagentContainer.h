@@ -28,4 +28,5 @@ protected:
 
 private:
     const TContainerTraits traits_;
+    const Extended full_; // what a new one holds, and the most it ever holds
 };

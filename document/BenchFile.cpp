@@ -8,6 +8,8 @@
 #include "items/LabItem.h"
 #include "items/Matter.h"
 #include "platform/Timers.h"
+#include "tools/Paper.h"
+#include "tube/Tube.h"
 
 #include <algorithm>
 #include <charconv>
@@ -502,6 +504,24 @@ void ReadPixels(const JsonValue& record, TControl& control, const std::string& w
     }
 }
 
+// Two items work together only when each names the other; a strip stands in
+// a tube that names it, whatever else the tube does.
+void CheckLinksReturned(const std::vector<std::pair<int, TControl*>>& items)
+{
+    for (const auto& [id, control] : items) {
+        const std::string where = "item " + std::to_string(id);
+        const auto* item = dynamic_cast<const TLabItem*>(control);
+        if (item == nullptr) continue;
+        if (const TLabItem* partner = item->Partner) {
+            const auto* tube = dynamic_cast<const TTube*>(partner);
+            if (partner->Partner.get() != item && !(tube != nullptr && tube->Paper.get() == item))
+                Fault(texts::BadLink, where + ": its Partner does not name it back");
+        }
+        if (const auto* tube = dynamic_cast<const TTube*>(item); tube != nullptr && tube->Paper != nullptr)
+            if (tube->Paper->Partner.get() != tube) Fault(texts::BadLink, where + ": its Paper does not name it back");
+    }
+}
+
 } // namespace
 
 std::variant<TLoaded, TLoadError> LoadBench(TSolubilityForm& form, std::string_view text)
@@ -576,8 +596,13 @@ std::variant<TLoaded, TLoadError> LoadBench(TSolubilityForm& form, std::string_v
                     FieldReader reader(*fields, "item " + std::to_string(i + 1), FieldReader::Pass::Links, items, timers);
                     inspectable->VisitFields(reader);
                 }
-                for (const auto& [id, control] : loaded.Items)
+                CheckLinksReturned(loaded.Items);
+                for (const auto& [id, control] : loaded.Items) {
                     if (auto* inspectable = dynamic_cast<TInspectable*>(control)) inspectable->FieldsLoaded();
+                    // No hand holds anything in a bench just opened (a file
+                    // saved in the middle of a move says otherwise).
+                    if (auto* movable = dynamic_cast<TLabControl*>(control)) movable->Moving = false;
+                }
                 for (std::size_t i = 0; i < records.size(); ++i)
                     ReadPixels(records[i], *loaded.Items[i].second, "item " + std::to_string(i + 1));
                 return true;

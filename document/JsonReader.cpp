@@ -255,7 +255,6 @@ private:
                     if (low < 0xDC00 || low > 0xDFFF) return Fail("a lone high surrogate");
                     code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
                 }
-                if (code == 0) return Fail("a NUL character inside a string");
                 Append(out, code);
                 break;
             }

@@ -1,6 +1,7 @@
 // Bench files through the real labsim program: a bench saved at any moment
 // and opened again goes on exactly as if the pupil had never left, and a
 // file that is not a good bench file leaves the bench as it was.
+#include "InProcess.h"
 #include "Labsim.h"
 #include "RandomScript.h"
 
@@ -197,6 +198,9 @@ TEST(BenchFileTest, ABadFileLeavesTheBenchAsItWas)
          "unknown field"},
         {"a position far away", R"({"format":"orventila-bench","version":1,"items":[{"id":1,"class":"TRod","Left":1e9}]})",
          "Left"},
+        {"a link one way only",
+         R"({"format":"orventila-bench","version":1,"items":[{"id":1,"class":"TTube","fields":{"Partner":2}},{"id":2,"class":"TRod"}]})",
+         "does not name it back"},
         {"two items with one id",
          R"({"format":"orventila-bench","version":1,"items":[{"id":1,"class":"TRod"},{"id":1,"class":"TPen"}]})", "twice"},
         {"two bins",
@@ -226,6 +230,69 @@ TEST(BenchFileTest, ABadFileLeavesTheBenchAsItWas)
         // The pour goes on.
         EXPECT_EQ(run.With("item")[0]["item"]["Amount"].Num(), 2.5);
     }
+}
+
+// Saved benches with random bytes changed, cut short or doubled: a file the
+// laboratory refuses leaves the bench exactly as it was, and one it takes
+// is a bench that works on (the sanitizers watch the rest).
+TEST(BenchFileTest, MutatedFilesAreRefusedCleanlyOrWorkOn)
+{
+    const char* fixed = std::getenv("ORVENTILA_BENCHFILE_SEED");
+    const unsigned seed = fixed != nullptr ? static_cast<unsigned>(std::strtoul(fixed, nullptr, 10)) : std::random_device{}();
+    std::printf("mutated bench files: seed %u (ORVENTILA_BENCHFILE_SEED=%u repeats it)\n", seed, seed);
+    std::mt19937 random(seed);
+    const std::string saved = TempPath("saved.orventila");
+    const std::string mutated = TempPath("mutated.orventila");
+    const std::string again = TempPath("again.orventila");
+    int refused = 0;
+    int taken = 0;
+    for (int n = 0; n < 12; ++n) {
+        InProcessLab lab;
+        const unsigned scriptSeed = random();
+        SCOPED_TRACE("script seed " + std::to_string(scriptSeed));
+        for (const std::string& line : SplitLines(RandomScript(scriptSeed, 150, "")))
+            if (!line.starts_with("hide-resource") && !line.starts_with("timer-limit")) lab.Run(line);
+        for (const char* button : {"left", "right", "middle"}) lab.Run(std::string("release ") + button + " 0 0");
+        lab.Run("save " + saved);
+        const std::string original = ReadFile(saved);
+        ASSERT_FALSE(original.empty());
+        for (int m = 0; m < 25; ++m) {
+            std::string text = original;
+            const auto at = [&] { return std::uniform_int_distribution<std::size_t>(0, text.size() - 1)(random); };
+            switch (std::uniform_int_distribution<int>(0, 3)(random)) {
+            case 0: // bytes changed
+                for (int k = std::uniform_int_distribution<int>(1, 4)(random); k > 0; --k)
+                    text[at()] = static_cast<char>(std::uniform_int_distribution<int>(0, 255)(random));
+                break;
+            case 1: text.resize(at()); break;
+            case 2: { // a digit changed: still JSON, other numbers
+                const std::size_t i = text.find_first_of("0123456789", at());
+                if (i != std::string::npos) text[i] = static_cast<char>('0' + std::uniform_int_distribution<int>(0, 9)(random));
+                break;
+            }
+            default: { // a piece doubled
+                const std::size_t from = at();
+                text.insert(at(), text.substr(from, std::uniform_int_distribution<std::size_t>(1, 40)(random)));
+            }
+            }
+            std::ofstream(mutated, std::ios::binary | std::ios::trunc) << text;
+            const TScrollBox* before = lab.Player().CurrentBench();
+            lab.Run("load " + mutated);
+            if (lab.Player().CurrentBench() == before) {
+                ++refused;
+                lab.Run("save " + again);
+                ASSERT_TRUE(ReadFile(again) == ReadFile(saved)) << "a refused file changed the bench";
+                continue;
+            }
+            ++taken;
+            // Whatever it says, the bench works on.
+            for (const std::string& line : SplitLines(RandomScript(random(), 40, ""))) lab.Run(line);
+            for (const char* button : {"left", "right", "middle"}) lab.Run(std::string("release ") + button + " 0 0");
+            lab.Run("load " + saved);
+        }
+    }
+    std::printf("mutated bench files: %d refused, %d taken\n", refused, taken);
+    EXPECT_GT(refused, 0);
 }
 
 // A teacher's card: a title, an instruction and items placed by hand, the

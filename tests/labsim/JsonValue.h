@@ -1,4 +1,5 @@
-// A strict little JSON reader for checking labsim's output lines.
+// labsim's output lines as values for the tests to look at, read by the
+// strict reader of bench files.
 #pragma once
 
 #include <optional>

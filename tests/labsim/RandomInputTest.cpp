@@ -396,11 +396,22 @@ private:
         if (pick < 850 && held == 0) return "call CleanSBClick";
         if (pick < 870) return "hide-resource " + Picture();
         if (pick < 890) return "timer-limit " + std::to_string(Int(0, 6));
+        if (pick < 915 && held == 0) {
+            // Saved and opened again, the bench must go on as it was.
+            queue_.push_back("load " + BenchFile());
+            return "save " + BenchFile();
+        }
         if (pick < 930) return "state";
         const auto item = AnyItem(player, bench);
         if (pick < 970 && item) return "item " + *item;
         if (item) return "pixel " + *item + " " + Point(Int(-5, 150), Int(-5, 150));
         return "wait 100";
+    }
+
+    static const std::string& BenchFile()
+    {
+        static const std::string path = testing::TempDir() + "random-input.orventila";
+        return path;
     }
 
     std::mt19937_64 random_;
