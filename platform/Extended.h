@@ -31,7 +31,7 @@ public:
     }
     // Constants are written as long double literals: correctly rounded from
     // the host's long double (exact when it is x87's format).
-    constexpr TSoftExtended(long double value) : TSoftExtended(FromFloat(value)) {}
+    constexpr TSoftExtended(long double value);
 
     // The format's two fields, as x87 stores them (bytes 8-9 and 0-7).
     static constexpr TSoftExtended FromBits(std::uint16_t signExponent, std::uint64_t significand)
@@ -263,5 +263,8 @@ private:
     // The sign of |text| - significand * 2^exponent, computed exactly.
     static int CompareDecimal(const char* text, u128 significand, int exponent);
 };
+
+// Out of the class, where clang can instantiate FromFloat for constants.
+constexpr TSoftExtended::TSoftExtended(long double value) : TSoftExtended(FromFloat(value)) {}
 
 std::ostream& operator<<(std::ostream& out, TSoftExtended x);
