@@ -75,13 +75,15 @@ std::string JsonString(std::string_view text)
 
 std::string JsonExtended(Extended value)
 {
-    if (!std::isfinite(value)) return "null";
-    const auto print = [value](int digits) {
+    // The same value in the host's long double (exact for the software type too).
+    const long double exact = static_cast<long double>(value);
+    if (!std::isfinite(exact)) return "null";
+    const auto print = [exact](int digits) {
         char text[64];
-        std::snprintf(text, sizeof text, "%.*Lg", digits, value);
+        std::snprintf(text, sizeof text, "%.*Lg", digits, exact);
         return std::string(text);
     };
-    const auto readsBack = [value](const std::string& text) { return std::strtold(text.c_str(), nullptr) == value; };
+    const auto readsBack = [value](const std::string& text) { return ExtendedFromText(text.c_str()) == value; };
     // 21 significant digits always read back to the same 64-bit mantissa.
     int digits = 1;
     std::string text = print(digits);

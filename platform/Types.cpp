@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 TRect IntersectRect(const TRect& a, const TRect& b)
 {
@@ -76,5 +77,12 @@ TRegion TRegion::Clipped(const TRect& clip) const
 
 int RoundLevel(Extended quantity, Extended step)
 {
-    return static_cast<int>(std::nearbyint(quantity / step));
+    // The software type converts to long double exactly.
+    return static_cast<int>(std::nearbyint(static_cast<long double>(quantity / step)));
+}
+
+Extended ExtendedFromText(const char* text)
+{
+    if constexpr (SoftExtended) return static_cast<Extended>(TSoftExtended::FromDecimal(text));
+    else return static_cast<Extended>(std::strtold(text, nullptr));
 }

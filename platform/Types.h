@@ -4,8 +4,12 @@
 
 #include <cstdint>
 #include <cstddef>
+#include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
+
+#include "platform/Extended.h"
 
 // 0x00BBGGRR, as the laboratory's colour tables are written.
 using TColor = std::uint32_t;
@@ -71,9 +75,20 @@ private:
     std::vector<TRect> scratch_; // kept between calls, so that Add rarely allocates
 };
 
-// Every quantity of the laboratory: millilitres as 80-bit extended floats,
-// compared exactly.
-using Extended = long double;
+// Every quantity of the laboratory: millilitres as x87's 80-bit extended
+// floats, compared exactly. Where the host's long double is another format
+// (WebAssembly's is binary128) the software type of the same format and
+// rounding stands in, so that every host computes the same bits; defining
+// ORVENTILA_SOFT_EXTENDED makes an x86-64 build use it too, for testing.
+#ifdef ORVENTILA_SOFT_EXTENDED
+inline constexpr bool SoftExtended = true;
+#else
+inline constexpr bool SoftExtended = std::numeric_limits<long double>::digits != 64;
+#endif
+using Extended = std::conditional_t<SoftExtended, TSoftExtended, long double>;
+
+// A decimal text, as strtold reads it, correctly rounded to a quantity.
+Extended ExtendedFromText(const char* text);
 
 // A drawn level: the quantity divided by its step, rounded to the nearest
 // integer with halves to even (the default rounding mode).
