@@ -282,7 +282,7 @@ std::string Text(const JsonValue& v, const std::string& what)
 Extended Quantity(const JsonValue& v, const std::string& what)
 {
     if (!v.Is(JsonValue::Kind::Number)) Fault(texts::BadValue, what + " is not a number");
-    const Extended q = static_cast<Extended>(std::strtold(v.Text().c_str(), nullptr));
+    const Extended q = ExtendedFromText(v.Text().c_str());
     if (!(q >= 0 && q <= LargestQuantity)) Fault(texts::BadValue, what + " out of range: " + v.Text());
     return q;
 }

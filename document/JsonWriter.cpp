@@ -78,6 +78,7 @@ std::string JsonExtended(Extended value)
     // The same value in the host's long double (exact for the software type too).
     const long double exact = static_cast<long double>(value);
     if (!std::isfinite(exact)) return "null";
+    const TCNumbers numbers;
     const auto print = [exact](int digits) {
         char text[64];
         std::snprintf(text, sizeof text, "%.*Lg", digits, exact);

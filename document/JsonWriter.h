@@ -14,7 +14,7 @@ namespace document {
 // valid JSON whatever a script contains.
 std::string JsonString(std::string_view text);
 
-// The shortest decimal form that reads back (strtold) as the same value;
+// The shortest decimal form that reads back (ExtendedFromText) as the same value;
 // null for values JSON cannot carry (infinities, NaN).
 std::string JsonExtended(Extended value);
 

@@ -1,5 +1,7 @@
 #include "platform/Types.h"
 
+#include <locale.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -81,8 +83,20 @@ int RoundLevel(Extended quantity, Extended step)
     return static_cast<int>(std::nearbyint(static_cast<long double>(quantity / step)));
 }
 
+TCNumbers::TCNumbers()
+{
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t{});
+    previous_ = c != locale_t{} ? uselocale(c) : nullptr;
+}
+
+TCNumbers::~TCNumbers()
+{
+    if (previous_ != nullptr) uselocale(static_cast<locale_t>(previous_));
+}
+
 Extended ExtendedFromText(const char* text)
 {
+    const TCNumbers numbers;
     if constexpr (SoftExtended) return static_cast<Extended>(TSoftExtended::FromDecimal(text));
     else return static_cast<Extended>(std::strtold(text, nullptr));
 }

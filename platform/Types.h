@@ -88,7 +88,21 @@ inline constexpr bool SoftExtended = std::numeric_limits<long double>::digits !=
 using Extended = std::conditional_t<SoftExtended, TSoftExtended, long double>;
 
 // A decimal text, as strtold reads it, correctly rounded to a quantity.
+// Numbers are read and written with a point whatever locale the host set
+// (Qt sets the user's, and a Greek one writes a comma).
 Extended ExtendedFromText(const char* text);
+
+// While it lives, this thread reads and writes numbers in the C locale.
+class TCNumbers {
+public:
+    TCNumbers();
+    ~TCNumbers();
+    TCNumbers(const TCNumbers&) = delete;
+    TCNumbers& operator=(const TCNumbers&) = delete;
+
+private:
+    void* previous_;
+};
 
 // A drawn level: the quantity divided by its step, rounded to the nearest
 // integer with halves to even (the default rounding mode).

@@ -131,13 +131,14 @@ void QtHost::PlaySound(const char* name, unsigned flags)
     }
     soundFile_ = file;
     soundLoops_ = (flags & SND_LOOP) != 0;
+    // The file each pour would play, also where no device can play it.
+    qCInfo(SoundLog, "play %s%s", qPrintable(file), soundLoops_ ? " looping" : "");
     // Asked each time: a headset may be plugged in later. Without a device
     // Qt would warn at every sound it loads.
     if (QMediaDevices::defaultAudioOutput().isNull()) {
         TellOnce(noDeviceTold_, "there is no audio device");
         return;
     }
-    qCInfo(SoundLog, "play %s%s", qPrintable(file), soundLoops_ ? " looping" : "");
     sound_ = std::make_unique<QSoundEffect>();
     sound_->setSource(QUrl::fromLocalFile(file));
     sound_->setLoopCount(soundLoops_ ? QSoundEffect::Infinite : 1);

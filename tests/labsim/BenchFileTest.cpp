@@ -251,7 +251,8 @@ TEST(BenchFileTest, MutatedFilesAreRefusedCleanlyOrWorkOn)
         const unsigned scriptSeed = random();
         SCOPED_TRACE("script seed " + std::to_string(scriptSeed));
         for (const std::string& line : SplitLines(RandomScript(scriptSeed, 150, "")))
-            if (!line.starts_with("hide-resource") && !line.starts_with("timer-limit")) lab.Run(line);
+            if (!line.starts_with("resize") && !line.starts_with("hide-resource") && !line.starts_with("timer-limit"))
+                lab.Run(line);
         for (const char* button : {"left", "right", "middle"}) lab.Run(std::string("release ") + button + " 0 0");
         lab.Run("save " + saved);
         const std::string original = ReadFile(saved);
@@ -285,8 +286,11 @@ TEST(BenchFileTest, MutatedFilesAreRefusedCleanlyOrWorkOn)
                 continue;
             }
             ++taken;
-            // Whatever it says, the bench works on.
-            for (const std::string& line : SplitLines(RandomScript(random(), 40, ""))) lab.Run(line);
+            // Whatever it says, the bench works on (in a window of the same
+            // size, which a file does not hold).
+            for (const std::string& line : SplitLines(RandomScript(random(), 40, "")))
+                if (!line.starts_with("resize") && !line.starts_with("hide-resource") && !line.starts_with("timer-limit"))
+                    lab.Run(line);
             for (const char* button : {"left", "right", "middle"}) lab.Run(std::string("release ") + button + " 0 0");
             lab.Run("load " + saved);
         }

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <string>
 
 using document::JsonColour;
 using document::JsonExtended;
@@ -90,4 +92,21 @@ TEST(JsonObjectTest, KeysInOrderAndEscaped)
         document::JsonObject().String("a", "x").Number("b", -3).Bool("c", true).Null("d\"").Raw("e", "[1]").Text();
     EXPECT_EQ(text, "{\"a\":\"x\",\"b\":-3,\"c\":true,\"d\\\"\":null,\"e\":[1]}");
     EXPECT_EQ(document::JsonObject().Text(), "{}");
+}
+
+// Qt sets the user's locale, and a Greek one writes 2,5: quantities must keep
+// their point both ways.
+TEST(JsonTest, QuantitiesKeepTheirPointInALocaleWithADecimalComma)
+{
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    const char* comma = nullptr;
+    for (const char* name : {"el_GR.UTF-8", "el_GR.utf8", "de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"})
+        if (std::setlocale(LC_ALL, name) != nullptr) {
+            comma = name;
+            break;
+        }
+    if (comma == nullptr) GTEST_SKIP() << "no locale with a decimal comma on this machine";
+    EXPECT_EQ(JsonExtended(2.5L), "2.5");
+    EXPECT_EQ(ExtendedFromText("2.5"), 2.5L);
+    std::setlocale(LC_ALL, before.c_str());
 }
