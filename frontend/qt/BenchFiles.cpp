@@ -94,7 +94,11 @@ BenchFiles::~BenchFiles()
 
 std::string BenchFiles::BenchText() const
 {
-    return form_ != nullptr ? document::SaveBench(*form_, card_) : std::string();
+    if (form_ == nullptr) return {};
+    // Items keep what they drew: painted first, the text does not change
+    // later by the painting alone.
+    form_->ScrollBox->Update();
+    return document::SaveBench(*form_, card_);
 }
 
 void BenchFiles::ShowMenu()
