@@ -67,7 +67,10 @@ BenchFiles::BenchFiles(TSolubilityForm& form, QtHost& host, QString autosaveFile
 {
     watch_.Watch(form_);
     QObject::connect(menu_->addAction(QString::fromUtf8(texts::OpenEntry)), &QAction::triggered, [this] {
-        const QString path = AskForFile(Purpose::Open, QFileInfo(currentFile_).absolutePath(), host_.Window());
+        const QString folder = currentFile_.isEmpty()
+                                   ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                                   : QFileInfo(currentFile_).absolutePath();
+        const QString path = AskForFile(Purpose::Open, folder, host_.Window());
         if (!path.isEmpty()) Open(path);
     });
     QObject::connect(menu_->addAction(QString::fromUtf8(texts::SaveEntry)), &QAction::triggered, [this] { Save(); });

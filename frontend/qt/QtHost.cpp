@@ -93,6 +93,8 @@ QString QtHost::Title() const
 void QtHost::ShowMessage(const std::string& text)
 {
     QMessageBox box(QMessageBox::NoIcon, Title(), QString::fromStdString(text), QMessageBox::Ok, window_.get());
+    // A message may quote a file's contents: never read as markup.
+    box.setTextFormat(Qt::PlainText);
     // The box may come from inside a tick; the clock must run in its loop.
     Arm();
     box.exec();

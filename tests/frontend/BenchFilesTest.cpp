@@ -55,13 +55,14 @@ public:
     struct Said {
         QString Text;
         QString Informative;
+        Qt::TextFormat Format;
     };
     MessageBoxes()
     {
         QObject::connect(&poll_, &QTimer::timeout, [this] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (box == nullptr) return;
-            Shown.push_back({box->text(), box->informativeText()});
+            Shown.push_back({box->text(), box->informativeText(), box->textFormat()});
             box->button(QMessageBox::Ok)->click();
         });
         poll_.start(5);
@@ -230,6 +231,10 @@ TEST_F(BenchFilesTest, BadFilesSayWhatIsWrongAndLeaveTheBench)
     const std::string good = Bench();
     WriteAll(Path("truncated.orventila"), good.substr(0, good.size() / 2));
     WriteAll(Path("notjson.orventila"), "Ορβεντίλα");
+    // What the message quotes of a file is shown as it is written.
+    std::string markup = good;
+    markup.replace(markup.find("\"TTube\""), 7, "\"<b>TTube</b>\"");
+    WriteAll(Path("markup.orventila"), markup);
     WriteAll(Path("huge.orventila"), std::string(document::LargestFile + 10, ' '));
     QDir(folder.path()).mkdir("folder.orventila");
     struct Case {
@@ -237,6 +242,7 @@ TEST_F(BenchFilesTest, BadFilesSayWhatIsWrongAndLeaveTheBench)
         bool Readable; // else the host's own message
     };
     for (const Case c : {Case{"truncated.orventila", true}, Case{"notjson.orventila", true}, Case{"huge.orventila", true},
+                         Case{"markup.orventila", true},
                          Case{"missing.orventila", false}, Case{"folder.orventila", false}}) {
         SCOPED_TRACE(c.File);
         Furnish();
@@ -250,6 +256,7 @@ TEST_F(BenchFilesTest, BadFilesSayWhatIsWrongAndLeaveTheBench)
             EXPECT_FALSE(said.isEmpty() || said == QString::fromUtf8(texts::CannotRead));
         else
             EXPECT_EQ(said, QString::fromUtf8(texts::CannotRead));
+        EXPECT_EQ(boxes.Shown[0].Format, Qt::PlainText);
         EXPECT_EQ(form->ScrollBox, bench);
         EXPECT_EQ(Bench(), before);
         EXPECT_TRUE(files->CurrentFile().isEmpty());
