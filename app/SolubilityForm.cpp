@@ -104,6 +104,8 @@ TSolubilityForm::TSolubilityForm(TComponent* AOwner) : TChildForm(AOwner)
                               &TSolubilityForm::SubstancesSBClick);
     Bevel1 = makeBevel("Bevel1", -3, 35, 60, 17);
     Bevel2 = makeBevel("Bevel2", 0, 71, 57, 9);
+    FilesSB = makeButton("FilesSB", 73, "Αρχεία πειράματος", "Glyph_Files", &TSolubilityForm::FilesSBClick);
+    Bevel3 = makeBevel("Bevel3", 0, 107, 57, 9);
 
     Substancespopup = new TPopupMenu(this);
     Substancespopup->Name = "Substancespopup";
@@ -172,6 +174,11 @@ void TSolubilityForm::CleanSBClick(TObject*)
     ScrollBox->Show();
     PutWasteBin();
     CurrentHost().Invalidate();
+}
+
+void TSolubilityForm::FilesSBClick(TObject*)
+{
+    if (OnFilesMenu) OnFilesMenu();
 }
 
 bool TSolubilityForm::ReplaceBench(const std::function<bool(TScrollBox&)>& fill, const std::function<void()>& afterwards)

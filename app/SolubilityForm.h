@@ -20,6 +20,8 @@ public:
     TSpeedButton* SubstancesSB = nullptr;
     TBevel* Bevel1 = nullptr;
     TBevel* Bevel2 = nullptr;
+    TSpeedButton* FilesSB = nullptr;
+    TBevel* Bevel3 = nullptr;
     TPopupMenu* Substancespopup = nullptr;
     TMenuItem* CMNaCl = nullptr;
     TMenuItem* CMSugar = nullptr;
@@ -36,6 +38,10 @@ public:
     void FormShow(TObject* Sender);
     void SubstancesSBClick(TObject* Sender);
     void CleanSBClick(TObject* Sender);
+    void FilesSBClick(TObject* Sender);
+
+    // The host's menu of bench files (open, save, save as); none: the button does nothing.
+    std::function<void()> OnFilesMenu;
 
     void CMTubeClick(TObject* Sender);
     void CMCylinder10mlClick(TObject* Sender);

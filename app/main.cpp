@@ -88,6 +88,15 @@ int main(int argc, char* argv[])
     startMessages.clear();
     QtHost host;
     SetCurrentHost(&host);
+    // The autosave's folder is named after the program whatever its file is called.
+    QCoreApplication::setApplicationName(QStringLiteral("orventila"));
+    host.SetAutosaveFile(QtHost::UsersAutosaveFile());
+    // A bench file to open, as the file manager passes it (Qt took its own options out).
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i][0] == '-') continue;
+        host.OpenAtStart(QString::fromLocal8Bit(argv[i]));
+        break;
+    }
     Application = new TApplication;
 
     TSolubilityForm* SolubilityForm = nullptr;

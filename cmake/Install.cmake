@@ -74,6 +74,9 @@ install(FILES ${CMAKE_SOURCE_DIR}/resources/icon/orventila.svg
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/${ORVENTILA_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${generated}/${ORVENTILA_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The bench files' type; the desktop entry names it.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/${ORVENTILA_APP_ID}.mime.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME ${ORVENTILA_APP_ID}.xml)
 # The licence's full text beside the copyright file that names it.
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${CMAKE_SOURCE_DIR}/COPYING ${generated}/changelog.gz
         DESTINATION ${ORVENTILA_DOC_DIR})

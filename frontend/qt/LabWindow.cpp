@@ -3,7 +3,9 @@
 #include "frontend/qt/Pictures.h"
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -131,6 +133,15 @@ private:
     QPixmap glyph_;
 };
 
+// The first local file among dragged data; empty if there is none.
+QString DraggedFile(const QMimeData* data)
+{
+    if (data == nullptr || !data->hasUrls()) return {};
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) return url.toLocalFile();
+    return {};
+}
+
 QRect BoundsOf(const TControl& c)
 {
     return {c.Left(), c.Top(), c.Width(), c.Height()};
@@ -151,6 +162,7 @@ LabWindow::LabWindow(TForm& form)
 {
     watch_.Watch(form_);
     setWindowTitle(QString::fromStdString(form.Caption));
+    setAcceptDrops(true);
     BuildPanels();
 
     // The client size the model asks for; without one, what its children cover.
@@ -344,4 +356,23 @@ void LabWindow::keyPressEvent(QKeyEvent* e)
         return;
     }
     QWidget::keyPressEvent(e);
+}
+
+void LabWindow::dragEnterEvent(QDragEnterEvent* e)
+{
+    if (OnFileDropped && !DraggedFile(e->mimeData()).isEmpty()) e->acceptProposedAction();
+}
+
+void LabWindow::dropEvent(QDropEvent* e)
+{
+    const QString path = DraggedFile(e->mimeData());
+    if (!OnFileDropped || path.isEmpty()) return;
+    e->acceptProposedAction();
+    // The file manager waits for the drop to end; a message box must not hold it.
+    QMetaObject::invokeMethod(
+        this,
+        [this, path] {
+            if (OnFileDropped) OnFileDropped(path);
+        },
+        Qt::QueuedConnection);
 }

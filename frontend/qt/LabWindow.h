@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 
 class LabWindow : public QWidget {
@@ -28,11 +29,17 @@ public:
     // The same, from the event loop: the model may be in the middle of a change.
     void ScheduleSync();
 
+    // A file dropped on the window, told from the event loop once the drop is
+    // over; without it the window takes no drops.
+    std::function<void(const QString&)> OnFileDropped;
+
 protected:
     void moveEvent(QMoveEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:

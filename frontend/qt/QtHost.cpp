@@ -12,6 +12,7 @@
 #include <QMediaDevices>
 #include <QMessageBox>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QUrl>
 
@@ -92,9 +93,35 @@ QString QtHost::Title() const
 void QtHost::ShowMessage(const std::string& text)
 {
     QMessageBox box(QMessageBox::NoIcon, Title(), QString::fromStdString(text), QMessageBox::Ok, window_.get());
+    // A message may quote a file's contents: never read as markup.
+    box.setTextFormat(Qt::PlainText);
     // The box may come from inside a tick; the clock must run in its loop.
     Arm();
     box.exec();
+}
+
+void QtHost::ShowCard(const std::string& title, const std::string& instruction)
+{
+    const auto html = [](const std::string& text) {
+        return QString::fromStdString(text).toHtmlEscaped().replace('\n', QStringLiteral("<br>"));
+    };
+    QMessageBox box(QMessageBox::NoIcon, Title(), {}, QMessageBox::Ok, window_.get());
+    box.setTextFormat(Qt::RichText);
+    if (title.empty()) {
+        box.setText(html(instruction));
+    } else {
+        box.setText(QStringLiteral("<b>") + html(title) + QStringLiteral("</b>"));
+        box.setInformativeText(html(instruction));
+    }
+    Arm();
+    box.exec();
+}
+
+QString QtHost::UsersAutosaveFile()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (folder.isEmpty()) return {};
+    return QDir(folder).filePath(QStringLiteral("autosave") + QString::fromUtf8(document::FileExtension));
 }
 
 QString QtHost::FindSound(const QString& name) const
@@ -174,8 +201,13 @@ LabWindow* QtHost::Show(TForm& form)
     QGuiApplication::setApplicationDisplayName(Title());
     // Lets the desktop match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(ORVENTILA_APP_ID));
+    files_.reset();
     window_ = std::make_unique<LabWindow>(form);
     window_->setWindowIcon(QIcon::fromTheme(QStringLiteral(ORVENTILA_APP_ID)));
+    if (auto* lab = dynamic_cast<TSolubilityForm*>(&form)) {
+        files_ = std::make_unique<BenchFiles>(*lab, *this, autosaveFile_);
+        window_->OnFileDropped = [this](const QString& path) { files_->Open(path); };
+    }
     window_->show();
     return window_.get();
 }
@@ -183,7 +215,11 @@ LabWindow* QtHost::Show(TForm& form)
 void QtHost::Run(TForm& mainForm)
 {
     Show(mainForm);
+    // Once the window is up, so that a card or a message shows over it.
+    if (files_) QTimer::singleShot(0, window_.get(), [this] { files_->Start(startFile_); });
     QApplication::exec();
+    // The pupil closed the window: the next start is a fresh bench.
+    if (files_) files_->Closed();
 }
 
 void QtHost::Invalidate()

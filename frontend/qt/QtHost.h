@@ -2,6 +2,7 @@
 // system metrics and the one clock that drives the timer service.
 #pragma once
 
+#include "frontend/qt/BenchFiles.h"
 #include "frontend/qt/LabWindow.h"
 #include "platform/Host.h"
 #include "platform/Forms.h"
@@ -38,6 +39,18 @@ public:
     // Builds and shows the window for the form (what Run does before the loop).
     LabWindow* Show(TForm& form);
     LabWindow* Window() const { return window_.get(); }
+    // The lab window's bench files, or null for another form.
+    BenchFiles* Files() const { return files_.get(); }
+
+    // Before Show: where the bench is autosaved (empty, the default: nowhere),
+    // and the file Run opens once the window is up.
+    void SetAutosaveFile(QString path) { autosaveFile_ = std::move(path); }
+    void OpenAtStart(QString path) { startFile_ = std::move(path); }
+    // The autosave's place in the user's data folder.
+    static QString UsersAutosaveFile();
+
+    // A teacher's card: its title as the heading over the instruction.
+    void ShowCard(const std::string& title, const std::string& instruction);
 
     // The sound the lab plays now: its file (empty: silence) and whether it loops.
     const QString& SoundFile() const { return soundFile_; }
@@ -60,6 +73,9 @@ private:
     static void TellOnce(bool& told, const std::string& reason);
 
     std::unique_ptr<LabWindow> window_;
+    std::unique_ptr<BenchFiles> files_;
+    QString autosaveFile_;
+    QString startFile_;
     std::unique_ptr<QSoundEffect> sound_;
     QString soundFile_;
     bool soundLoops_ = false;

@@ -349,6 +349,17 @@ def glyph_substances():
     return c
 
 
+def glyph_files():
+    # A folder with a written page in it: open and save the bench.
+    c = Canvas(32, 32)
+    solid(c, polygon([(2, 5), (11, 5), (14, 8), (29, 8), (29, 28), (2, 28)]), BROWN)
+    solid(c, lambda x, y: 7 <= x <= 24 and 2 <= y <= 20, WHITE)
+    for y in (6, 9, 12, 15):
+        c.line(10, y, 21, y, BLUE)
+    solid(c, polygon([(2, 13), (30, 13), (29, 28), (2, 28)]), STRAW, BROWN)
+    return c
+
+
 def menu_tube():
     c = Canvas(16, 16)
     small_tube(c, 5, 11, 1, 15, 8, CYAN)
@@ -406,6 +417,7 @@ def all_pictures(areas):
         "WASTEBOX2": wastebox(),
         "Glyph_Clean": glyph_clean(),
         "Glyph_Substances": glyph_substances(),
+        "Glyph_Files": glyph_files(),
         "Menu_Tube": menu_tube(),
         "Menu_Cylinder10ml": menu_cylinder(),
         "Menu_Rod": menu_rod(),

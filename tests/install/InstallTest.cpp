@@ -44,6 +44,8 @@ protected:
         prepare(prefix, home);
         return Shell("cd " + Quoted(home) +
                      " && env QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES='orventila.sound=true' "
+                     // The autosave in the test's home, not the user's.
+                     "XDG_DATA_HOME=" + Quoted(home / ".local" / "share") + " "
                      "ASAN_OPTIONS=\"$ASAN_OPTIONS${ASAN_OPTIONS:+:}verify_asan_link_order=0\" LD_PRELOAD=" + Quoted(ORVENTILA_POUR_DRIVER) + " " +
                      Quoted(prefix / "bin" / "orventila"));
     }
@@ -76,6 +78,7 @@ TEST_F(InstallTest, EveryFileLiesWhereDebianAndTheDesktopsLookForIt)
     EXPECT_NE(Read(Installed("share/icons/hicolor/scalable/apps/" + AppId + ".svg")).find("<svg"), std::string::npos);
     EXPECT_TRUE(fs::is_regular_file(Installed("share/applications/" + AppId + ".desktop")));
     EXPECT_TRUE(fs::is_regular_file(Installed("share/metainfo/" + AppId + ".metainfo.xml")));
+    EXPECT_TRUE(fs::is_regular_file(Installed("share/mime/packages/" + AppId + ".xml")));
 }
 
 TEST_F(InstallTest, TheMenuEntryNamesTheProgramItsIconAndItsCategories)
@@ -86,11 +89,34 @@ TEST_F(InstallTest, TheMenuEntryNamesTheProgramItsIconAndItsCategories)
     EXPECT_EQ(valid.Status, 0) << valid.Output;
     EXPECT_EQ(valid.Output, "");
     const std::vector<std::string> lines = Lines(Read(entry));
-    for (const std::string& expected : std::vector<std::string>{"Name=Ορβεντίλα", "Exec=orventila", "Icon=" + AppId,
+    for (const std::string& expected : std::vector<std::string>{"Name=Ορβεντίλα", "Exec=orventila %f", "Icon=" + AppId,
                                                                 "Categories=Education;Chemistry;"})
         EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
     EXPECT_EQ(CountStarting(Read(entry), "Comment="), 1);
     EXPECT_EQ(CountStarting(Read(entry), "Comment[en]="), 1);
+}
+
+// The file manager opens a bench file with the program: the type is known
+// by its name, and the menu entry takes it.
+TEST_F(InstallTest, TheBenchFileTypeIsRegisteredAndTheMenuEntryOpensIt)
+{
+    const fs::path package = Installed("share/mime/packages/" + AppId + ".xml");
+    ASSERT_TRUE(fs::is_regular_file(package));
+    // Built into a database of its own, as the system's trigger builds it.
+    const fs::path mime = root / "mime-check" / "mime";
+    fs::create_directories(mime / "packages");
+    fs::copy_file(package, mime / "packages" / package.filename());
+    // Looked for there, or it says that no program would find it.
+    const Outcome update = Shell("env XDG_DATA_HOME=" + Quoted(mime.parent_path()) + " update-mime-database " + Quoted(mime));
+    ASSERT_EQ(update.Status, 0) << update.Output;
+    EXPECT_EQ(update.Output, "");
+    const std::vector<std::string> globs = Lines(Read(mime / "globs2"));
+    EXPECT_NE(std::find(globs.begin(), globs.end(), "50:application/x-orventila-bench:*.orventila"), globs.end())
+        << Read(mime / "globs2");
+    EXPECT_NE(Read(mime / "application" / "x-orventila-bench.xml").find("Πείραμα Ορβεντίλα"), std::string::npos);
+
+    const std::vector<std::string> entry = Lines(Read(Installed("share/applications/" + AppId + ".desktop")));
+    EXPECT_NE(std::find(entry.begin(), entry.end(), "MimeType=application/x-orventila-bench;"), entry.end());
 }
 
 TEST_F(InstallTest, TheAppStreamMetadataIsValid)
