@@ -23,11 +23,11 @@ const TEXTS = {
 
 // The file button's picture: a sheet of paper in front of a folder.
 const FileGlyph = '<svg viewBox="0 0 32 32" aria-hidden="true">'
-  + '<path d="M3 9h9l2 2h15v17H3z" fill="#e8c050" stroke="#806010"/>'
-  + '<path d="M9 4h11l5 5v16H9z" fill="#fff" stroke="#404040"/>'
-  + '<path d="M20 4v5h5" fill="none" stroke="#404040"/>'
-  + '<path d="M12 13h10M12 16h10M12 19h10M12 22h7" stroke="#3060c0"/>'
-  + '<path d="M3 15h26v13H3z" fill="#f0d060" stroke="#806010"/>'
+  + '<path d="M2.5 7.5h9l2 2h16v19h-27z" fill="#e8c050" stroke="#806010"/>'
+  + '<path d="M8.5 2.5h12l5 5v17h-17z" fill="#fff" stroke="#404040"/>'
+  + '<path d="M20.5 2.5v5h5" fill="none" stroke="#404040"/>'
+  + '<path d="M11 9.5h7M11 12.5h12M11 15.5h12M11 18.5h12" stroke="#3060c0"/>'
+  + '<path d="M2.5 19.5h27v9h-27z" fill="#f0d060" stroke="#806010"/>'
   + '</svg>';
 
 Module.page = (function () {

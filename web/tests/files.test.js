@@ -147,6 +147,7 @@ test('a copied link opened in another browser shows the identical bench, and lea
   assert.ok(link.startsWith(env.url + '#b='), link.slice(0, 80));
   assert.match(link.slice(env.url.length + 3), /^[A-Za-z0-9_-]+$/);
   assert.equal((await dialog(page)).title, 'Σύνδεσμος πάγκου');
+  if (Shots) await page.screenshot({ path: path.join(Shots, 'link.png'), clip: { x: 150, y: 180, width: 500, height: 240 } });
 
   const other = await env.open(t, { address: link.slice(env.url.length) });
   assert.deepEqual(await lab.state(other.page), before);
