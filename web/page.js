@@ -584,8 +584,8 @@ Module.page = (function () {
 
   function fromBase64Url(text) {
     if (!/^[A-Za-z0-9_-]*$/.test(text)) return null;
-    const b = atob(text.slice(0, text.length - (text.length % 4 === 1 ? 1 : 0)).replace(/-/g, '+').replace(/_/g, '/')
-      + '=='.slice(0, (4 - (text.length % 4)) % 4));
+    const whole = text.slice(0, text.length - (text.length % 4 === 1 ? 1 : 0));
+    const b = atob(whole.replace(/-/g, '+').replace(/_/g, '/') + '=='.slice(0, (4 - (whole.length % 4)) % 4));
     return Uint8Array.from(b, (c) => c.charCodeAt(0));
   }
 

@@ -257,8 +257,12 @@ test('a link that is damaged or too new says why in Greek and gives an empty ben
   const link = (await first.page.evaluate(() => window.orventila.link())).slice(env.url.length);
   await first.page.close();
 
+  // Cut in half, and cut inside a group of four letters (one letter of a group carries no whole byte).
+  const half = link.slice(0, link.length >> 1);
   const cases = [
-    { name: 'cut short', address: link.slice(0, link.length >> 1), message: /^Το αρχείο του πάγκου είναι χαλασμένο \(/ },
+    { name: 'cut short', address: half, message: /^Το αρχείο του πάγκου είναι χαλασμένο \(/ },
+    { name: 'cut one letter into a group', address: half.slice(0, half.length - ((half.length - 3) % 4) + 1),
+      message: /^Το αρχείο του πάγκου είναι χαλασμένο \(/ },
     { name: 'not base64', address: '#b=%%%%', message: /^Αυτό το αρχείο δεν είναι πάγκος της Ορβεντίλας\.$|^Το αρχείο του πάγκου είναι χαλασμένο/ },
     { name: 'empty', address: '#b=', message: /^Αυτό το αρχείο δεν είναι πάγκος της Ορβεντίλας\.$|^Το αρχείο του πάγκου είναι χαλασμένο/ },
     { name: 'too new', address: futureLink(kept),
