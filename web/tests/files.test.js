@@ -140,7 +140,14 @@ test('a copied link opened in another browser shows the identical bench, and lea
   const { page } = await env.open(t);
   const before = await stillBench(page);
   const pixels = await shown(page);
-  await fileMenu(page, 'Αντιγραφή συνδέσμου');
+  // By keys: the menu opens on its first row; the line is passed over.
+  await page.focus('button[aria-label="Άνοιγμα και αποθήκευση"]');
+  await page.keyboard.press('Enter');
+  await page.waitForSelector('#menu:not([hidden])');
+  assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Άνοιγμα…');
+  for (let i = 0; i < 3; ++i) await page.keyboard.press('ArrowDown');
+  assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Αντιγραφή συνδέσμου');
+  await page.keyboard.press('Enter');
   await page.waitForFunction(() => window.orventila.link() !== null && document.getElementById('message').open);
   const link = await page.evaluate(() => window.orventila.link());
   assert.equal(await page.$eval('#message-field', (f) => f.value), link);
@@ -217,6 +224,17 @@ test('cleaning the bench forgets the kept one', async (t) => {
   await page.reload({ waitUntil: 'load' });
   await lab.ready(page);
   assert.deepEqual((await lab.state(page)).items.map((i) => i.id), ['bin']);
+});
+
+test('a kept bench that no longer opens is dropped without a word', async (t) => {
+  const { page } = await env.open(t);
+  await page.evaluate((key) => localStorage.setItem(key, '{"format":"orventila-bench","version":1,"items":['), StoreKey);
+  await page.reload({ waitUntil: 'load' });
+  await lab.ready(page);
+  const s = await lab.state(page);
+  assert.deepEqual([s.items.map((i) => i.id), s.messages], [['bin'], []]);
+  assert.equal((await dialog(page)).open, false);
+  assert.equal(await stored(page), null);
 });
 
 test('a teacher\'s card shows its title and instruction, and saving keeps the card and the file\'s name', async (t) => {
