@@ -454,16 +454,19 @@ const std::string& WebHost::Open(bool quiet)
 }
 
 // At most twice a second however busy the bench is, and only when it changed.
+// A large bench takes long to write out: then less often, so that keeping
+// takes at most a tenth of the page's time.
 void WebHost::ScheduleKeep()
 {
     if (keepClock_ != 0) return;
+    const double interval = std::max(500.0, 10 * keepCost_);
     keepClock_ = emscripten_set_timeout(
         [](void* self) {
             auto* host = static_cast<WebHost*>(self);
             host->keepClock_ = 0;
             host->KeepNow();
         },
-        500, this);
+        interval, this);
 }
 
 // A fresh bench is nothing to keep: a kept one stays until the pupil changes
@@ -478,7 +481,9 @@ void WebHost::Touched()
 void WebHost::KeepNow()
 {
     if (!touched_) return;
+    const double started = emscripten_get_now();
     const std::string& text = Save();
+    keepCost_ = emscripten_get_now() - started;
     if (text.empty() || text == kept_) return;
     kept_ = text;
     page_keep(kept_.c_str());

@@ -77,6 +77,7 @@ private:
     std::string kept_;      // the bench as the page's store holds it
     bool touched_ = false;  // by the pupil since the bench was fresh: worth keeping
     long keepClock_ = 0;    // the pending keep, 0 for none
+    double keepCost_ = 0;   // ms the last keep took to write the bench out
 
     TForm* form_ = nullptr;
     TPopupMenu* menu_ = nullptr;
