@@ -427,7 +427,7 @@ Module.page = (function () {
   // Each is { title, text, field (the text of an input, or undefined), cancel, done(value or null) }.
   const field = byId('message-field');
   const cancelButton = byId('message-cancel');
-  let shown = null;
+  let showing = null;
 
   function showMessage(text) {
     showDialog({ title: document.title, text });
@@ -440,13 +440,13 @@ Module.page = (function () {
 
   function nextMessage() {
     if (messages.length === 0) return;
-    shown = messages.shift();
-    byId('message-title').textContent = shown.title;
-    byId('message-text').textContent = shown.text;
-    field.hidden = shown.field === undefined;
-    field.value = shown.field || '';
-    field.readOnly = !!shown.readOnly;
-    cancelButton.hidden = !shown.cancel;
+    showing = messages.shift();
+    byId('message-title').textContent = showing.title;
+    byId('message-text').textContent = showing.text;
+    field.hidden = showing.field === undefined;
+    field.value = showing.field || '';
+    field.readOnly = !!showing.readOnly;
+    cancelButton.hidden = !showing.cancel;
     dialog.returnValue = '';
     dialog.showModal();
     if (!field.hidden) {
@@ -455,8 +455,8 @@ Module.page = (function () {
     }
   }
   dialog.addEventListener('close', () => {
-    const box = shown;
-    shown = null;
+    const box = showing;
+    showing = null;
     if (box && box.done) box.done(dialog.returnValue === 'ok' ? field.value : null);
     nextMessage();
   });
@@ -525,8 +525,8 @@ Module.page = (function () {
   const benchText = () => Module.UTF8ToString(call('lab_save'));
 
   // Puts a bench file's bytes in place of the bench. quiet: a refusal is not
-  // shown (a stored bench that no longer loads is simply dropped). Resolves
-  // to the host's answer: { error } or { title, instruction }.
+  // shown (a stored bench that no longer loads is simply dropped). Returns
+  // the host's answer: { error } or { title, instruction }.
   function openBench(bytes, quiet) {
     const at = call('lab_input', bytes.length); // (the memory may grow here)
     heap().set(bytes, at);
