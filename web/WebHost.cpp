@@ -37,6 +37,8 @@ EM_JS(void, page_bench,
 EM_JS(void, page_draw, (const void* rgba, int x, int y, int width, int height, int imageWidth, int imageHeight),
       { Module.page.draw(rgba, x, y, width, height, imageWidth, imageHeight); });
 EM_JS(void, page_cursor, (int shape), { Module.page.cursor(shape); });
+EM_JS(void, page_keep, (const char* text), { Module.page.keep(UTF8ToString(text)); });
+EM_JS(void, page_forget, (), { Module.page.keep(null); });
 EM_JS(void, page_touch_cue, (int shown, int x, int y), { Module.page.touchCue(!!shown, x, y); });
 
 namespace {
@@ -72,6 +74,7 @@ WebHost::~WebHost()
     TTimerService::Instance().OnScheduleChanged = nullptr;
     if (clock_ != 0) emscripten_clear_timeout(clock_);
     if (touchClock_ != 0) emscripten_clear_timeout(touchClock_);
+    if (keepClock_ != 0) emscripten_clear_timeout(keepClock_);
     if (&CurrentHost() == this) SetCurrentHost(nullptr);
 }
 
@@ -127,6 +130,7 @@ void WebHost::Popup(TPopupMenu& menu, int x, int y)
 void WebHost::Run(TForm& mainForm)
 {
     form_ = &mainForm;
+    lab_ = dynamic_cast<TSolubilityForm*>(&mainForm);
     page_window(Application != nullptr ? Application->Title.c_str() : mainForm.Caption.c_str(),
                 mainForm.FormClientWidth, mainForm.FormClientHeight);
     const auto add = [this](TControl* c, int parent, const char* kind, const TBitmap* glyph) {
@@ -184,6 +188,7 @@ void WebHost::AfterInput()
         if (shape != cursor_) page_cursor(cursor_ = shape);
     }
     ScheduleFrame();
+    ScheduleKeep();
 }
 
 void WebHost::Mouse(int kind, int button, unsigned shift, int x, int y)
@@ -191,6 +196,7 @@ void WebHost::Mouse(int kind, int button, unsigned shift, int x, int y)
     TScrollBox* bench = Bench();
     if (bench == nullptr || button < mbLeft || button > mbMiddle) return;
     const auto b = static_cast<TMouseButton>(button);
+    Touched();
     switch (kind) {
     case 0: bench->MouseDown(b, shift, x, y); break;
     case 1: bench->MouseMove(shift, x, y); break;
@@ -214,6 +220,7 @@ void WebHost::Touch(int kind, int x, int y)
 
 void WebHost::ApplyGesture(const std::vector<TTouchAction>& actions)
 {
+    Touched();
     if (TScrollBox* bench = Bench()) ApplyTouch(*bench, actions);
     const bool cue = gesture_.LongPressed();
     if (cue != cue_) {
@@ -242,6 +249,7 @@ void WebHost::ArmTouch()
 
 void WebHost::KeyEscape()
 {
+    Touched();
     if (TScrollBox* bench = Bench()) bench->KeyEscape();
     AfterInput();
 }
@@ -249,7 +257,10 @@ void WebHost::KeyEscape()
 void WebHost::ClickControl(int id)
 {
     if (id < 0 || id >= static_cast<int>(controls_.size())) return;
-    controls_[static_cast<std::size_t>(id)]->Click();
+    TControl* control = controls_[static_cast<std::size_t>(id)];
+    Touched();
+    control->Click();
+    if (lab_ != nullptr && control == lab_->CleanSB) Forget();
     AfterInput();
 }
 
@@ -257,12 +268,14 @@ void WebHost::ChooseMenuEntry(int index)
 {
     if (menu_ == nullptr || index < 0 || index >= static_cast<int>(menu_->Items.size())) return;
     TMenuItem* item = menu_->Items[static_cast<std::size_t>(index)];
+    Touched();
     if (!item->IsLine()) item->Click();
     AfterInput();
 }
 
 void WebHost::Scroll(int x, int y)
 {
+    Touched();
     if (TScrollBox* bench = Bench()) bench->ScrollTo(x, y);
     AfterInput();
 }
@@ -392,4 +405,94 @@ void WebHost::Tick()
     TTimerService::Instance().RunDue(Now());
     AfterInput();
     Arm();
+}
+
+// --- bench files and keeping -------------------------------------------------------
+
+const std::string& WebHost::Save()
+{
+    result_.clear();
+    TScrollBox* bench = Bench();
+    if (lab_ == nullptr || bench == nullptr) return result_;
+    names_.NameNewChildren(*bench, [](TControl*) {});
+    // Numbered by the names the page's state shows, so an opened copy shows the same.
+    result_ = document::SaveBench(*lab_, card_, [this](const TControl& c) {
+        const auto name = names_.NameOf(&c);
+        if (!name || *name == "bin") return labsim::ItemNames::BinId;
+        return std::stoi(name->substr(1));
+    });
+    return result_;
+}
+
+char* WebHost::Input(std::size_t size)
+{
+    input_.assign(size, '\0');
+    return input_.data();
+}
+
+const std::string& WebHost::Open(bool quiet)
+{
+    document::JsonObject answer;
+    const auto loaded = lab_ != nullptr ? document::LoadBench(*lab_, input_)
+                                        : document::TLoadError{"", "the laboratory is not open"};
+    input_.clear();
+    if (const auto* error = std::get_if<document::TLoadError>(&loaded)) {
+        if (!quiet && !error->Message.empty()) ShowMessage(error->Message);
+        answer.String("error", error->Message).String("detail", error->Detail);
+    } else {
+        const auto& bench = std::get<document::TLoaded>(loaded);
+        for (const auto& [id, control] : bench.Items) names_.Adopt(control, id);
+        card_ = bench.Card;
+        // An opened bench is kept as it is.
+        touched_ = true;
+        kept_.clear();
+        answer.String("title", card_.Title).String("instruction", card_.Instruction);
+        AfterInput();
+    }
+    result_ = answer.Text();
+    return result_;
+}
+
+// At most twice a second however busy the bench is, and only when it changed.
+// A large bench takes long to write out: then less often, so that keeping
+// takes at most a tenth of the page's time.
+void WebHost::ScheduleKeep()
+{
+    if (keepClock_ != 0) return;
+    const double interval = std::max(500.0, 10 * keepCost_);
+    keepClock_ = emscripten_set_timeout(
+        [](void* self) {
+            auto* host = static_cast<WebHost*>(self);
+            host->keepClock_ = 0;
+            host->KeepNow();
+        },
+        interval, this);
+}
+
+// A fresh bench is nothing to keep: a kept one stays until the pupil changes
+// something (a pupil whose link would not open still has last time's bench).
+void WebHost::Touched()
+{
+    if (touched_) return;
+    touched_ = true;
+    kept_ = Save();
+}
+
+void WebHost::KeepNow()
+{
+    if (!touched_) return;
+    const double started = emscripten_get_now();
+    const std::string& text = Save();
+    keepCost_ = emscripten_get_now() - started;
+    if (text.empty() || text == kept_) return;
+    kept_ = text;
+    page_keep(kept_.c_str());
+}
+
+// A deliberate cleaning starts afresh: nothing kept, no card.
+void WebHost::Forget()
+{
+    card_ = {};
+    touched_ = false;
+    page_forget();
 }

@@ -3,6 +3,7 @@
 // image, the menu, message boxes, sound) and hands it the user's input.
 #pragma once
 
+#include "document/BenchFile.h"
 #include "labsim/ItemNames.h"
 #include "platform/Forms.h"
 #include "platform/Host.h"
@@ -40,6 +41,16 @@ public:
     // Every control on the bench and what the host was asked, as labsim prints its state.
     const std::string& State();
 
+    // The bench as a bench file, the card it was opened with included.
+    const std::string& Save();
+    // Room for size bytes of a bench file that Open then reads.
+    char* Input(std::size_t size);
+    // The input in place of the bench: {"error":message} (the bench as it was;
+    // shown to the pupil unless quiet) or {"title":..,"instruction":..}.
+    const std::string& Open(bool quiet);
+    // Writes the bench to the page's store now if it changed since last time.
+    void KeepNow();
+
     // Paints the bench now if a frame is due (the page's animation frame).
     void Frame();
     // The timer service's time on the page's clock, in ms.
@@ -56,6 +67,17 @@ private:
     void ApplyGesture(const std::vector<TTouchAction>& actions);
     void PlaceControls();
     void SendBench(const TRect& changed);
+    void ScheduleKeep();
+    void Touched();
+    void Forget();
+
+    TSolubilityForm* lab_ = nullptr;
+    document::TCard card_;  // of the bench file opened last; saved with the bench
+    std::string input_;
+    std::string kept_;      // the bench as the page's store holds it
+    bool touched_ = false;  // by the pupil since the bench was fresh: worth keeping
+    long keepClock_ = 0;    // the pending keep, 0 for none
+    double keepCost_ = 0;   // ms the last keep took to write the bench out
 
     TForm* form_ = nullptr;
     TPopupMenu* menu_ = nullptr;

@@ -6,6 +6,8 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
+
 namespace {
 
 WebHost* host = nullptr;
@@ -62,6 +64,31 @@ EMSCRIPTEN_KEEPALIVE const char* lab_hint_at(int x, int y)
 EMSCRIPTEN_KEEPALIVE const char* lab_state()
 {
     return host->State().c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* lab_save()
+{
+    return host->Save().c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE char* lab_input(int size)
+{
+    return host->Input(static_cast<std::size_t>(std::max(size, 0)));
+}
+
+EMSCRIPTEN_KEEPALIVE const char* lab_open(int quiet)
+{
+    return host->Open(quiet != 0).c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE void lab_keep_now()
+{
+    host->KeepNow();
+}
+
+EMSCRIPTEN_KEEPALIVE int lab_largest_file()
+{
+    return static_cast<int>(document::LargestFile);
 }
 
 } // extern "C"

@@ -4,6 +4,32 @@
 // square of whole device pixels.
 'use strict';
 
+// What the page itself says to the pupil (the laboratory's own texts come from the host).
+const TEXTS = {
+  fileHint: 'Άνοιγμα και αποθήκευση',
+  open: 'Άνοιγμα…',
+  save: 'Αποθήκευση',
+  saveAs: 'Αποθήκευση ως…',
+  copyLink: 'Αντιγραφή συνδέσμου',
+  fileName: 'πάγκος',
+  nameTitle: 'Αποθήκευση ως',
+  nameQuestion: 'Όνομα αρχείου:',
+  linkTitle: 'Σύνδεσμος πάγκου',
+  linkCopied: 'Ο σύνδεσμος αντιγράφηκε. Όποιος τον ανοίξει βλέπει αυτόν τον πάγκο.',
+  linkToCopy: 'Αντίγραψε αυτόν τον σύνδεσμο. Όποιος τον ανοίξει βλέπει αυτόν τον πάγκο.',
+  ok: 'OK',
+  cancel: 'Άκυρο',
+};
+
+// The file button's picture: a sheet of paper in front of a folder.
+const FileGlyph = '<svg viewBox="0 0 32 32" aria-hidden="true">'
+  + '<path d="M2.5 7.5h9l2 2h16v19h-27z" fill="#e8c050" stroke="#806010"/>'
+  + '<path d="M8.5 2.5h12l5 5v17h-17z" fill="#fff" stroke="#404040"/>'
+  + '<path d="M20.5 2.5v5h5" fill="none" stroke="#404040"/>'
+  + '<path d="M11 9.5h7M11 12.5h12M11 15.5h12M11 18.5h12" stroke="#3060c0"/>'
+  + '<path d="M2.5 19.5h27v9h-27z" fill="#f0d060" stroke="#806010"/>'
+  + '</svg>';
+
 Module.page = (function () {
   const byId = (id) => document.getElementById(id);
   const win = byId('window');
@@ -103,6 +129,17 @@ Module.page = (function () {
     new ResizeObserver(reportGeometry).observe(client);
   }
 
+  // A button's hint, after a short rest of the mouse.
+  function hintOn(el, hint) {
+    el.addEventListener('pointerenter', (e) => {
+      if (e.pointerType !== 'mouse') return;
+      clearTimeout(hoverTimer);
+      hoverTimer = setTimeout(() => showTip(hint, e.pageX, e.pageY, null), HoverDelay);
+    });
+    el.addEventListener('pointerleave', hideTip);
+    el.addEventListener('pointerdown', hideTip);
+  }
+
   function addControl(id, parent, kind, hint, rgba, width, height) {
     const classes = kind.split(' ');
     const el = document.createElement(classes[0] === 'button' ? 'button' : 'div');
@@ -117,15 +154,7 @@ Module.page = (function () {
         menuOpener = el;
         call('lab_click', id);
       });
-      if (hint) {
-        el.addEventListener('pointerenter', (e) => {
-          if (e.pointerType !== 'mouse') return;
-          clearTimeout(hoverTimer);
-          hoverTimer = setTimeout(() => showTip(hint, e.pageX, e.pageY, null), HoverDelay);
-        });
-        el.addEventListener('pointerleave', hideTip);
-        el.addEventListener('pointerdown', hideTip);
-      }
+      if (hint) hintOn(el, hint);
     }
     (parent >= 0 ? controls[parent] : client).appendChild(el);
     controls[id] = el;
@@ -320,11 +349,18 @@ Module.page = (function () {
     return Array.from(menu.querySelectorAll('[role=menuitem]'));
   }
 
+  // The host's menu: its entries, each chosen in the laboratory.
   function openMenu(x, y, count) {
+    showMenu(menuEntries.slice(0, count).map((entry, i) => (entry.picture
+      ? { text: entry.text, picture: entry.picture, action: () => call('lab_menu_choose', i) }
+      : null)), x, y);
+  }
+
+  // A menu of rows { text, picture, action }; null draws a line.
+  function showMenu(rows, x, y) {
     menu.replaceChildren();
-    for (let i = 0; i < count; ++i) {
-      const entry = menuEntries[i];
-      if (!entry.picture) {
+    for (const row of rows) {
+      if (!row) {
         const line = document.createElement('div');
         line.setAttribute('role', 'separator');
         menu.appendChild(line);
@@ -334,9 +370,12 @@ Module.page = (function () {
       item.setAttribute('role', 'menuitem');
       item.tabIndex = -1;
       const text = document.createElement('span');
-      text.textContent = entry.text;
-      item.append(entry.picture, text);
-      item.addEventListener('click', () => choose(i));
+      text.textContent = row.text;
+      item.append(row.picture || document.createElement('i'), text);
+      item.addEventListener('click', () => {
+        closeMenu(true);
+        row.action();
+      });
       item.addEventListener('pointermove', () => item.focus({ preventScroll: true }));
       menu.appendChild(item);
     }
@@ -357,11 +396,6 @@ Module.page = (function () {
       menuOpener.setAttribute('aria-expanded', 'false');
       if (refocus) menuOpener.focus({ preventScroll: true });
     }
-  }
-
-  function choose(index) {
-    closeMenu(true);
-    call('lab_menu_choose', index);
   }
 
   menu.addEventListener('keydown', (e) => {
@@ -389,19 +423,52 @@ Module.page = (function () {
     if (e.key === 'Escape' && menu.hidden && !dialog.open) call('lab_key_escape');
   });
 
-  // --- message boxes -------------------------------------------------------------
+  // --- message boxes and the page's small dialogs, one at a time -----------------
+  // Each is { title, text, field (the text of an input, or undefined), cancel, done(value or null) }.
+  const field = byId('message-field');
+  const cancelButton = byId('message-cancel');
+  let showing = null;
+
   function showMessage(text) {
-    messages.push(text);
+    showDialog({ title: document.title, text });
+  }
+
+  function showDialog(box) {
+    messages.push(box);
     if (!dialog.open) nextMessage();
   }
 
   function nextMessage() {
     if (messages.length === 0) return;
-    byId('message-title').textContent = document.title;
-    byId('message-text').textContent = messages.shift();
+    showing = messages.shift();
+    byId('message-title').textContent = showing.title;
+    byId('message-text').textContent = showing.text;
+    field.hidden = showing.field === undefined;
+    field.value = showing.field || '';
+    field.readOnly = !!showing.readOnly;
+    cancelButton.hidden = !showing.cancel;
+    dialog.returnValue = '';
     dialog.showModal();
+    if (!field.hidden) {
+      field.focus();
+      field.select();
+    }
   }
-  dialog.addEventListener('close', nextMessage);
+  dialog.addEventListener('close', () => {
+    const box = showing;
+    showing = null;
+    if (box && box.done) box.done(dialog.returnValue === 'ok' ? field.value : null);
+    nextMessage();
+  });
+  // Enter in the field answers OK.
+  field.addEventListener('keydown', (e) => {
+    if (e.key === 'Enter') {
+      e.preventDefault();
+      dialog.close('ok');
+    }
+  });
+  byId('message-ok').textContent = TEXTS.ok;
+  cancelButton.textContent = TEXTS.cancel;
 
   // --- sound: the two wave files, looping through Web Audio ----------------------
   // Browsers allow sound only after a user gesture; the context is made at
@@ -448,6 +515,195 @@ Module.page = (function () {
     });
   }
 
+  // --- bench files: open, save, links, and the bench kept across reloads -------------
+  const StoreKey = 'orventila.bench';
+  const LinkPrefix = '#b=';
+  const fileInput = byId('file-input');
+  let fileName = TEXTS.fileName + '.orventila';
+  let lastLink = null;
+
+  const benchText = () => Module.UTF8ToString(call('lab_save'));
+
+  // Puts a bench file's bytes in place of the bench. quiet: a refusal is not
+  // shown (a stored bench that no longer loads is simply dropped). Returns
+  // the host's answer: { error } or { title, instruction }.
+  function openBench(bytes, quiet) {
+    const at = call('lab_input', bytes.length); // (the memory may grow here)
+    heap().set(bytes, at);
+    const answer = JSON.parse(Module.UTF8ToString(call('lab_open', quiet ? 1 : 0)));
+    if (answer.error === undefined) {
+      if (!quiet && (answer.title || answer.instruction)) showDialog({ title: answer.title || document.title, text: answer.instruction });
+      // For programs that look closer: the new bench is in place, no tick has run on it yet.
+      window.dispatchEvent(new CustomEvent('orventila-opened'));
+    }
+    return answer;
+  }
+
+  // Never more than a bench file may be; the host refuses what is longer.
+  const largest = () => call('lab_largest_file');
+
+  async function openFile(file) {
+    const bytes = new Uint8Array(await file.slice(0, largest() + 1).arrayBuffer());
+    if (openBench(bytes, false).error === undefined) fileName = file.name;
+  }
+  fileInput.addEventListener('change', () => {
+    const file = fileInput.files[0];
+    fileInput.value = ''; // the same file may be opened again
+    if (file) openFile(file);
+  });
+
+  function download(name) {
+    const url = URL.createObjectURL(new Blob([benchText()], { type: 'application/octet-stream' }));
+    const a = document.createElement('a');
+    a.href = url;
+    a.download = name;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 10000);
+  }
+
+  function saveAs() {
+    showDialog({
+      title: TEXTS.nameTitle, text: TEXTS.nameQuestion, field: fileName.replace(/\.orventila$/i, ''), cancel: true,
+      done: (answer) => {
+        const name = (answer || '').trim();
+        if (!name) return;
+        fileName = /\.orventila$/i.test(name) ? name : name + '.orventila';
+        download(fileName);
+      },
+    });
+  }
+
+  // base64url without padding, and back (a cut-short tail is dropped).
+  function toBase64Url(bytes) {
+    let s = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    return btoa(s).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+  }
+
+  function fromBase64Url(text) {
+    if (!/^[A-Za-z0-9_-]*$/.test(text)) return null;
+    const whole = text.slice(0, text.length - (text.length % 4 === 1 ? 1 : 0));
+    const b = atob(whole.replace(/-/g, '+').replace(/_/g, '/') + '=='.slice(0, (4 - (whole.length % 4)) % 4));
+    return Uint8Array.from(b, (c) => c.charCodeAt(0));
+  }
+
+  // Runs bytes through a (de)compression stream; keeps at most limit bytes of
+  // what comes out, and what came before a fault in a damaged input.
+  async function transform(stream, bytes, limit = Infinity) {
+    const writer = stream.writable.getWriter();
+    writer.write(bytes).catch(() => {});
+    writer.close().catch(() => {});
+    const reader = stream.readable.getReader();
+    const parts = [];
+    let size = 0;
+    try {
+      for (;;) {
+        // (No destructuring here: this Emscripten's optimiser drops it.)
+        const chunk = await reader.read();
+        if (chunk.done) break;
+        parts.push(chunk.value);
+        size += chunk.value.length;
+        if (size > limit) {
+          reader.cancel().catch(() => {});
+          break;
+        }
+      }
+    } catch (e) { /* damaged: what came so far */ }
+    const out = new Uint8Array(size);
+    let at = 0;
+    for (const part of parts) {
+      out.set(part, at);
+      at += part.length;
+    }
+    return out.subarray(0, Math.min(size, limit));
+  }
+
+  async function makeLink() {
+    const packed = await transform(new CompressionStream('deflate-raw'), new TextEncoder().encode(benchText()));
+    return location.href.replace(/#.*$/, '') + LinkPrefix + toBase64Url(packed);
+  }
+
+  async function copyLink() {
+    const link = await makeLink();
+    lastLink = link;
+    let copied = false;
+    try {
+      await navigator.clipboard.writeText(link);
+      copied = true;
+    } catch (e) { /* no clipboard here (an insecure page, a headless browser): the pupil copies it */ }
+    showDialog({ title: TEXTS.linkTitle, text: copied ? TEXTS.linkCopied : TEXTS.linkToCopy, field: link, readOnly: true });
+  }
+
+  // A link's bench; a damaged one is opened all the same, so the host names what is wrong.
+  async function openLink(code) {
+    const packed = fromBase64Url(code);
+    const bytes = packed ? await transform(new DecompressionStream('deflate-raw'), packed, largest() + 1) : new Uint8Array(0);
+    openBench(bytes, false);
+  }
+
+  // The bench in the browser's storage, at most twice a second (the host
+  // decides when); null: a deliberate cleaning, nothing to keep.
+  function keep(text) {
+    try {
+      if (text === null) localStorage.removeItem(StoreKey);
+      else localStorage.setItem(StoreKey, text);
+    } catch (e) { /* storage full or switched off: the bench lives as long as the tab */ }
+  }
+  const keepNow = () => call('lab_keep_now');
+  window.addEventListener('pagehide', keepNow);
+  document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'hidden') keepNow(); });
+
+  // At the start: a link's bench, else the one kept from last time. The link
+  // leaves the address once opened, so a reload brings back the pupil's own work.
+  async function start() {
+    if (location.hash.startsWith(LinkPrefix)) {
+      const code = location.hash.slice(LinkPrefix.length);
+      history.replaceState(null, '', location.href.replace(/#.*$/, ''));
+      await openLink(code);
+      return;
+    }
+    let stored = null;
+    try { stored = localStorage.getItem(StoreKey); } catch (e) { /* no storage */ }
+    if (stored !== null && openBench(new TextEncoder().encode(stored), true).error !== undefined) keep(null);
+  }
+  let started = null;
+  Module.postRun = [() => {
+    const button = controls.find((el) => el.classList.contains('button'));
+    if (button) fileButton(button.parentElement);
+    started = start();
+  }];
+
+  function fileButton(panel) {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.className = 'button flat';
+    button.setAttribute('aria-label', TEXTS.fileHint);
+    button.setAttribute('aria-haspopup', 'menu');
+    button.setAttribute('aria-expanded', 'false');
+    button.innerHTML = FileGlyph;
+    Object.assign(button.style, { left: '1px', top: '73px', width: '34px', height: '34px' });
+    const bevel = document.createElement('div');
+    bevel.className = 'bevel top';
+    Object.assign(bevel.style, { left: '0px', top: '107px', width: '57px', height: '9px' });
+    panel.append(button, bevel);
+    button.addEventListener('click', (e) => {
+      hideTip();
+      openedByKey = e.detail === 0;
+      menuOpener = button;
+      const r = button.getBoundingClientRect();
+      showMenu([
+        { text: TEXTS.open, action: () => fileInput.click() },
+        { text: TEXTS.save, action: () => download(fileName) },
+        { text: TEXTS.saveAs, action: saveAs },
+        null,
+        { text: TEXTS.copyLink, action: copyLink },
+      ], Math.round(r.right + window.scrollX) + 2, Math.round(r.top + window.scrollY) + 2);
+    });
+    hintOn(button, TEXTS.fileHint);
+  }
+
   // --- for people and programs that look closer -------------------------------------
   window.orventila = {
     state: () => JSON.parse(Module.UTF8ToString(call('lab_state'))),
@@ -455,11 +711,15 @@ Module.page = (function () {
     sound: () => (playing && playing.source ? playing.name : null),
     audioState: () => (audio ? audio.state : 'none'),
     firstFrame: () => firstFrame,
+    // Resolves once the bench of a link or of last time is in place.
+    started: () => started,
+    // The last link the page made to copy, or null.
+    link: () => lastLink,
     scale: () => scale,
   };
 
   return {
     showWindow, reportGeometry, addControl, place, metric, bench: benchLayout, draw, cursor, touchCue,
-    menuEntry, openMenu, showMessage, playSound,
+    menuEntry, openMenu, showMessage, playSound, keep,
   };
 })();

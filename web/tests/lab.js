@@ -37,14 +37,22 @@ async function start() {
   });
   return {
     url: server.url,
+    browser,
     async close() {
       await browser.close();
       server.stop();
     },
     // A fresh tab on the page, its console kept; resolves once the bench
-    // shows. The test t fails if the page logged an error or a warning.
-    async open(t, { scale = 1, touch = false, width = 800, height = 600 } = {}) {
-      const page = await browser.newPage();
+    // shows and the bench of a link or of last time is in place. The test t
+    // fails if the page logged an error or a warning. Each tab has a browser
+    // profile of its own (nothing kept from another test) unless given the
+    // context of another; address: what follows the page's address.
+    async open(t, { scale = 1, touch = false, width = 800, height = 600, context = null, address = '' } = {}) {
+      if (!context) {
+        context = await browser.createBrowserContext();
+        t.after(() => context.close());
+      }
+      const page = await context.newPage();
       await page.setViewport({ width, height, deviceScaleFactor: scale, hasTouch: touch });
       const errors = [];
       page.on('console', (m) => {
@@ -58,11 +66,17 @@ async function start() {
         if (errors.length > 0) throw new Error('the page logged: ' + errors.join('\n'));
       });
       const started = Date.now();
-      await page.goto(server.url, { waitUntil: 'load' });
-      await page.waitForFunction(() => window.orventila && window.orventila.firstFrame() !== null);
-      return { page, errors, loaded: Date.now() - started };
+      await page.goto(server.url + address, { waitUntil: 'load' });
+      await ready(page);
+      return { page, context, errors, loaded: Date.now() - started };
     },
   };
+}
+
+// Waits until the page shows its bench, that of a link or of last time.
+async function ready(page) {
+  await page.waitForFunction(() => window.orventila && window.orventila.firstFrame() !== null);
+  await page.evaluate(() => window.orventila.started());
 }
 
 const state = (page) => page.evaluate(() => window.orventila.state());
@@ -218,4 +232,4 @@ async function click(page, x, y) {
   await page.mouse.click(at.x, at.y);
 }
 
-module.exports = { labsim, region, differences, click, start, state, benchBox, pagePoint, item, centre, benchPixels, choose, drag, until, PageDir };
+module.exports = { ready, labsim, region, differences, click, start, state, benchBox, pagePoint, item, centre, benchPixels, choose, drag, until, PageDir };
