@@ -19,6 +19,7 @@ EM_JS(int, page_metric, (int which), { return Module.page.metric(which); });
 EM_JS(void, page_menu_entry, (int index, const char* caption, const void* rgba, int width, int height),
       { Module.page.menuEntry(index, UTF8ToString(caption), rgba, width, height); });
 EM_JS(void, page_open_menu, (int x, int y, int count), { Module.page.openMenu(x, y, count); });
+EM_JS(void, page_files_menu, (), { Module.page.filesMenu(); });
 EM_JS(void, page_add_control,
       (int id, int parent, const char* kind, const char* hint, const void* rgba, int width, int height),
       { Module.page.addControl(id, parent, UTF8ToString(kind), UTF8ToString(hint), rgba, width, height); });
@@ -131,6 +132,7 @@ void WebHost::Run(TForm& mainForm)
 {
     form_ = &mainForm;
     lab_ = dynamic_cast<TSolubilityForm*>(&mainForm);
+    if (lab_ != nullptr) lab_->OnFilesMenu = [] { page_files_menu(); };
     page_window(Application != nullptr ? Application->Title.c_str() : mainForm.Caption.c_str(),
                 mainForm.FormClientWidth, mainForm.FormClientHeight);
     const auto add = [this](TControl* c, int parent, const char* kind, const TBitmap* glyph) {
@@ -147,8 +149,11 @@ void WebHost::Run(TForm& mainForm)
         if (panel == nullptr) continue;
         const int id = add(panel, -1, panel->BevelInner == bvRaised ? "panel raised" : "panel", nullptr);
         for (TControl* child : panel->ControlList()) {
-            if (auto* button = dynamic_cast<TSpeedButton*>(child))
-                add(button, id, button->Flat ? "button flat" : "button", &button->Glyph);
+            if (auto* button = dynamic_cast<TSpeedButton*>(child)) {
+                // The two that open a menu say so to a screen reader.
+                const bool popup = lab_ != nullptr && (button == lab_->SubstancesSB || button == lab_->FilesSB);
+                add(button, id, popup ? "button flat popup" : button->Flat ? "button flat" : "button", &button->Glyph);
+            }
             else if (auto* bevel = dynamic_cast<TBevel*>(child))
                 add(bevel, id, bevel->Shape == bsTopLine ? "bevel top" : "bevel", nullptr);
         }

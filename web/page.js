@@ -6,7 +6,6 @@
 
 // What the page itself says to the pupil (the laboratory's own texts come from the host).
 const TEXTS = {
-  fileHint: 'Άνοιγμα και αποθήκευση',
   open: 'Άνοιγμα…',
   save: 'Αποθήκευση',
   saveAs: 'Αποθήκευση ως…',
@@ -20,15 +19,6 @@ const TEXTS = {
   ok: 'OK',
   cancel: 'Άκυρο',
 };
-
-// The file button's picture: a sheet of paper in front of a folder.
-const FileGlyph = '<svg viewBox="0 0 32 32" aria-hidden="true">'
-  + '<path d="M2.5 7.5h9l2 2h16v19h-27z" fill="#e8c050" stroke="#806010"/>'
-  + '<path d="M8.5 2.5h12l5 5v17h-17z" fill="#fff" stroke="#404040"/>'
-  + '<path d="M20.5 2.5v5h5" fill="none" stroke="#404040"/>'
-  + '<path d="M11 9.5h7M11 12.5h12M11 15.5h12M11 18.5h12" stroke="#3060c0"/>'
-  + '<path d="M2.5 19.5h27v9h-27z" fill="#f0d060" stroke="#806010"/>'
-  + '</svg>';
 
 Module.page = (function () {
   const byId = (id) => document.getElementById(id);
@@ -147,6 +137,10 @@ Module.page = (function () {
     if (classes[0] === 'button') {
       el.type = 'button';
       el.setAttribute('aria-label', hint);
+      if (classes.includes('popup')) {
+        el.setAttribute('aria-haspopup', 'menu');
+        el.setAttribute('aria-expanded', 'false');
+      }
       el.appendChild(pictureCanvas(rgba, width, height));
       el.addEventListener('click', (e) => {
         hideTip();
@@ -670,38 +664,19 @@ Module.page = (function () {
   }
   let started = null;
   Module.postRun = [() => {
-    const button = controls.find((el) => el.classList.contains('button'));
-    if (button) fileButton(button.parentElement);
     started = start();
   }];
 
-  function fileButton(panel) {
-    const button = document.createElement('button');
-    button.type = 'button';
-    button.className = 'button flat';
-    button.setAttribute('aria-label', TEXTS.fileHint);
-    button.setAttribute('aria-haspopup', 'menu');
-    button.setAttribute('aria-expanded', 'false');
-    button.innerHTML = FileGlyph;
-    Object.assign(button.style, { left: '1px', top: '73px', width: '34px', height: '34px' });
-    const bevel = document.createElement('div');
-    bevel.className = 'bevel top';
-    Object.assign(bevel.style, { left: '0px', top: '107px', width: '57px', height: '9px' });
-    panel.append(button, bevel);
-    button.addEventListener('click', (e) => {
-      hideTip();
-      openedByKey = e.detail === 0;
-      menuOpener = button;
-      const r = button.getBoundingClientRect();
-      showMenu([
-        { text: TEXTS.open, action: () => fileInput.click() },
-        { text: TEXTS.save, action: () => download(fileName) },
-        { text: TEXTS.saveAs, action: saveAs },
-        null,
-        { text: TEXTS.copyLink, action: copyLink },
-      ], Math.round(r.right + window.scrollX) + 2, Math.round(r.top + window.scrollY) + 2);
-    });
-    hintOn(button, TEXTS.fileHint);
+  // The file button's menu, which the laboratory asks for when it is clicked.
+  function filesMenu() {
+    const r = menuOpener.getBoundingClientRect();
+    showMenu([
+      { text: TEXTS.open, action: () => fileInput.click() },
+      { text: TEXTS.save, action: () => download(fileName) },
+      { text: TEXTS.saveAs, action: saveAs },
+      null,
+      { text: TEXTS.copyLink, action: copyLink },
+    ], Math.round(r.right + window.scrollX) + 2, Math.round(r.top + window.scrollY) + 2);
   }
 
   // --- for people and programs that look closer -------------------------------------
@@ -720,6 +695,6 @@ Module.page = (function () {
 
   return {
     showWindow, reportGeometry, addControl, place, metric, bench: benchLayout, draw, cursor, touchCue,
-    menuEntry, openMenu, showMessage, playSound, keep,
+    menuEntry, openMenu, filesMenu, showMessage, playSound, keep,
   };
 })();

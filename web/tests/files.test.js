@@ -45,7 +45,7 @@ async function stillBench(page) {
 
 // Opens the file menu with the mouse and chooses a row by its text.
 async function fileMenu(page, row) {
-  await page.click('button[aria-label="Άνοιγμα και αποθήκευση"]');
+  await page.click('button[aria-label="Αρχεία πειράματος"]');
   await page.waitForSelector('#menu:not([hidden])');
   for (const entry of await page.$$('#menu [role=menuitem]')) {
     if ((await entry.evaluate((e) => e.textContent)) === row) {
@@ -98,7 +98,7 @@ const stored = (page) => page.evaluate((key) => localStorage.getItem(key), Store
 
 test('the file button opens its menu; save downloads the bench, open brings it back exactly', async (t) => {
   const { page, context } = await env.open(t);
-  const button = 'button[aria-label="Άνοιγμα και αποθήκευση"]';
+  const button = 'button[aria-label="Αρχεία πειράματος"]';
   assert.deepEqual(await page.$eval(button, (b) => [b.getAttribute('aria-haspopup'), b.getAttribute('aria-expanded'),
     b.offsetTop, b.offsetWidth, b.offsetHeight]), ['menu', 'false', 72, 34, 34]);
   const saved = await downloads(t, context);
@@ -141,7 +141,7 @@ test('a copied link opened in another browser shows the identical bench, and lea
   const before = await stillBench(page);
   const pixels = await shown(page);
   // By keys: the menu opens on its first row; the line is passed over.
-  await page.focus('button[aria-label="Άνοιγμα και αποθήκευση"]');
+  await page.focus('button[aria-label="Αρχεία πειράματος"]');
   await page.keyboard.press('Enter');
   await page.waitForSelector('#menu:not([hidden])');
   assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Άνοιγμα…');
