@@ -42,24 +42,26 @@ std::string Format(const char* pattern, const std::string& detail)
 // ---- Pixels as text: "WxH:" then runs "BBGGRR" or "-" (not drawn), each
 // followed by "*N" when it repeats, separated by commas. ----
 
-template <class PixelAt>
-std::string EncodeRuns(int width, int height, PixelAt pixelAt)
+// Pixels row after row; drawn null means every pixel is drawn.
+std::string EncodeRuns(int width, int height, const TColor* pixels, const unsigned char* drawn)
 {
     std::string out = std::to_string(width) + "x" + std::to_string(height) + ":";
     const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    out.reserve(out.size() + n / 4);
+    const auto same = [&](std::size_t a, std::size_t b) {
+        const bool shownA = drawn == nullptr || drawn[a] != 0;
+        const bool shownB = drawn == nullptr || drawn[b] != 0;
+        return shownA == shownB && (!shownA || pixels[a] == pixels[b]);
+    };
+    char piece[32];
     for (std::size_t i = 0; i < n;) {
-        const std::optional<TColor> colour = pixelAt(i);
         std::size_t run = 1;
-        while (i + run < n && pixelAt(i + run) == colour) ++run;
-        if (i > 0) out += ',';
-        if (colour) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "%06X", static_cast<unsigned>(*colour & 0xFFFFFF));
-            out += hex;
-        } else {
-            out += '-';
-        }
-        if (run > 1) out += "*" + std::to_string(run);
+        while (i + run < n && same(i, i + run)) ++run;
+        const bool shown = drawn == nullptr || drawn[i] != 0;
+        int length = shown ? std::snprintf(piece, sizeof piece, "%s%06X", i > 0 ? "," : "", static_cast<unsigned>(pixels[i] & 0xFFFFFF))
+                           : std::snprintf(piece, sizeof piece, "%s-", i > 0 ? "," : "");
+        if (run > 1) length += std::snprintf(piece + length, sizeof piece - static_cast<std::size_t>(length), "*%zu", run);
+        out.append(piece, static_cast<std::size_t>(length));
         i += run;
     }
     return out;
@@ -119,18 +121,12 @@ std::optional<TRuns> DecodeRuns(std::string_view text)
 std::string SurfaceText(const TGraphicControl& control)
 {
     const TGraphicControl::TSurfaceCopy copy = control.CopySurface();
-    return EncodeRuns(copy.Width, copy.Height, [&](std::size_t i) -> std::optional<TColor> {
-        if (copy.Drawn[i] == 0) return std::nullopt;
-        return copy.Pixels[i];
-    });
+    return EncodeRuns(copy.Width, copy.Height, copy.Pixels.data(), copy.Drawn.data());
 }
 
 std::string BitmapText(const TBitmap& bitmap)
 {
-    const auto w = static_cast<std::size_t>(bitmap.Width());
-    return EncodeRuns(bitmap.Width(), bitmap.Height(), [&](std::size_t i) -> std::optional<TColor> {
-        return bitmap.Pixel(static_cast<int>(i % w), static_cast<int>(i / w));
-    });
+    return EncodeRuns(bitmap.Width(), bitmap.Height(), bitmap.Pixels().data(), nullptr);
 }
 
 // ---- Writing ----
