@@ -15,6 +15,12 @@ std::optional<std::string> ItemNames::NameOf(const TControl* control) const
     return name;
 }
 
+int ItemNames::IdOf(const TControl& control) const
+{
+    const auto found = ids_.find(&control);
+    return found == ids_.end() ? BinId : found->second;
+}
+
 TControl* ItemNames::Find(const std::string& name) const
 {
     int id = BinId;

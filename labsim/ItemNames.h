@@ -29,6 +29,10 @@ public:
     // "#N", or "bin" for the waste bin; later names come after the highest.
     void Adopt(TControl* control, int id);
 
+    // A control's number in a bench file: N for "#N", BinId for the bin and
+    // for a control without a name.
+    int IdOf(const TControl& control) const;
+
     // "#N", "bin", or nothing for a control without a name.
     std::optional<std::string> NameOf(const TControl* control) const;
     // The control a script name designates, or null (unknown, or gone).

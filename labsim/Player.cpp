@@ -555,11 +555,7 @@ void Player::Snapshot(const Args& args)
 void Player::Save(const Args& args)
 {
     const std::string path = FileArg(args);
-    const std::string text = document::SaveBench(Form(), {}, [this](const TControl& c) {
-        const auto name = names_->NameOf(&c);
-        if (!name || *name == "bin") return static_cast<int>(ItemNames::BinId);
-        return std::stoi(name->substr(1));
-    });
+    const std::string text = document::SaveBench(Form(), {}, [this](const TControl& c) { return names_->IdOf(c); });
     out_.Flush();
     const std::string why = WriteRegularFile(path, text);
     if (!why.empty()) throw ScriptError("cannot write " + Quoted(path) + ": " + why);

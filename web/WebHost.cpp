@@ -421,11 +421,7 @@ const std::string& WebHost::Save()
     if (lab_ == nullptr || bench == nullptr) return result_;
     names_.NameNewChildren(*bench, [](TControl*) {});
     // Numbered by the names the page's state shows, so an opened copy shows the same.
-    result_ = document::SaveBench(*lab_, card_, [this](const TControl& c) {
-        const auto name = names_.NameOf(&c);
-        if (!name || *name == "bin") return labsim::ItemNames::BinId;
-        return std::stoi(name->substr(1));
-    });
+    result_ = document::SaveBench(*lab_, card_, [this](const TControl& c) { return names_.IdOf(c); });
     return result_;
 }
 
