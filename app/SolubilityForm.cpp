@@ -152,6 +152,7 @@ void TSolubilityForm::FormShow(TObject*)
 {
     ApplyBenchSettings();
     PutWasteBin();
+    ShortNames.NameNewChildren(*ScrollBox);
 }
 
 void TSolubilityForm::SubstancesSBClick(TObject*)
@@ -168,11 +169,13 @@ void TSolubilityForm::CleanSBClick(TObject*)
     PlaySound(nullptr, 0, SND_SYNC);
     delete ScrollBox;
     ScrollBox = nullptr;
+    ShortNames.Clear();
     MakeBench();
     ApplyBenchSettings();
     Realign();
     ScrollBox->Show();
     PutWasteBin();
+    ShortNames.NameNewChildren(*ScrollBox);
     CurrentHost().Invalidate();
 }
 
@@ -189,6 +192,7 @@ bool TSolubilityForm::ReplaceBench(const std::function<bool(TScrollBox&)>& fill,
     TScrollBox* bench = made.release();
     PlaySound(nullptr, 0, SND_SYNC);
     delete ScrollBox;
+    ShortNames.Clear();
     ScrollBox = bench;
     ScrollBox->Name = "ScrollBox";
     ScrollBox->SetParent(this);
@@ -199,6 +203,7 @@ bool TSolubilityForm::ReplaceBench(const std::function<bool(TScrollBox&)>& fill,
     if (std::none_of(children.begin(), children.end(), [](const TControl* c) { return dynamic_cast<const TWastesBox*>(c); }))
         PutWasteBin();
     if (afterwards) afterwards();
+    ShortNames.NameNewChildren(*ScrollBox);
     CurrentHost().Invalidate();
     return true;
 }
@@ -265,6 +270,7 @@ T* TSolubilityForm::CreateItem()
     item->SetParent(ScrollBox);
     item->SetLeft(1);
     item->SetTop(1);
+    ShortNames.NameNewChildren(*ScrollBox);
     return item;
 }
 

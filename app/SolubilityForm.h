@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/ChildForm.h"
+#include "app/ShortNames.h"
 #include "platform/Controls.h"
 #include "platform/Forms.h"
 
@@ -65,6 +66,10 @@ public:
     // A new item of a bench class, by its class name, on bench; null for a
     // name that is not one.
     static TControl* MakeItem(std::string_view className, TScrollBox& bench);
+
+    // The items' short names on the current bench ("Σωλήνας 1"), given as they
+    // arrive; a bench file's afterwards may adopt its own before the rest are named.
+    TShortNames ShortNames;
 
 private:
     void MakeBench();

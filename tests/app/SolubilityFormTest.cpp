@@ -327,3 +327,49 @@ TEST(ProgramStart, CreatesTheLabWindowAsMainForm)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LabWindow, ItemsAreNamedPerKindInOrderOfArrivalNeverReused)
+{
+    EXPECT_EQ(form->ShortNames.NameOf(*Bin()), "Κάδος");
+    form->CMTubeClick(nullptr);
+    TControl* tube1 = Front();
+    form->CMWaterClick(nullptr);
+    TControl* water1 = Front();
+    form->CMTubeClick(nullptr);
+    TControl* tube2 = Front();
+    EXPECT_EQ(form->ShortNames.NameOf(*tube1), "Σωλήνας 1");
+    EXPECT_EQ(form->ShortNames.NameOf(*water1), "Μπουκάλι νερού 1");
+    EXPECT_EQ(form->ShortNames.NameOf(*tube2), "Σωλήνας 2");
+
+    delete tube1; // thrown away: its number is not given again
+    form->CMTubeClick(nullptr);
+    EXPECT_EQ(form->ShortNames.NameOf(*Front()), "Σωλήνας 3");
+    EXPECT_EQ(form->ShortNames.NumberOf(*Front()), 3);
+
+    form->CleanSBClick(nullptr); // a new bench starts counting again
+    form->CMTubeClick(nullptr);
+    EXPECT_EQ(form->ShortNames.NameOf(*Front()), "Σωλήνας 1");
+}
+
+TEST_F(LabWindow, ABenchFromAFileKeepsTheNumbersItAdopts)
+{
+    TControl* adopted = nullptr;
+    ASSERT_TRUE(form->ReplaceBench(
+        [](TScrollBox& bench) {
+            TSolubilityForm::MakeItem("TTube", bench);
+            TSolubilityForm::MakeItem("TTube", bench);
+            return true;
+        },
+        [&] {
+            adopted = Bench()->ControlList()[1];
+            form->ShortNames.Adopt(*adopted, 7);
+        }));
+    EXPECT_EQ(form->ShortNames.NameOf(*Bench()->ControlList()[0]), "Σωλήνας 8");
+    EXPECT_EQ(form->ShortNames.NameOf(*adopted), "Σωλήνας 7");
+    form->CMTubeClick(nullptr);
+    EXPECT_EQ(form->ShortNames.NameOf(*Front()), "Σωλήνας 9");
+}
+
+} // namespace
