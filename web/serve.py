@@ -27,6 +27,7 @@ import socket
 import struct
 import sys
 import threading
+import time
 import urllib.parse
 
 # web/ship.py puts every file but the page, its manifest and its service
@@ -79,14 +80,15 @@ class PageHandler(http.server.SimpleHTTPRequestHandler):
 
     def next_request_comes(self):
         """Waits for the next request on a kept-alive connection, at most the
-        timeout, and less when other connections wait for a place."""
-        waited = 0.0
-        while waited < self.server.connection_timeout and not self.server.crowded.is_set():
-            step = min(0.25, self.server.connection_timeout - waited)
-            if select.select([self.connection], [], [], step)[0]:
+        timeout, and no longer once another connection waits for a place."""
+        deadline = time.monotonic() + self.server.connection_timeout
+        while True:
+            crowded = self.server.crowded.is_set()
+            left = deadline - time.monotonic()
+            if select.select([self.connection], [], [], 0 if crowded else max(0.0, min(0.25, left)))[0]:
                 return True
-            waited += step
-        return False
+            if crowded or left <= 0:
+                return False
 
     def file_of(self, path):
         """The regular file a request's path names within the folder: its
@@ -100,8 +102,10 @@ class PageHandler(http.server.SimpleHTTPRequestHandler):
             return http.HTTPStatus.BAD_REQUEST
         try:
             root = os.path.realpath(self.directory)
-            # Within the folder, also where symbolic links lead.
-            inside = lambda p: os.path.commonpath([root, os.path.realpath(p)]) == root
+
+            def inside(name):
+                # Within the folder, also where symbolic links lead.
+                return os.path.commonpath([root, os.path.realpath(name)]) == root
             if os.path.isdir(local):
                 # A folder is its page, or nothing: never a listing.
                 page = os.path.join(local, "index.html")
