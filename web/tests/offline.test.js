@@ -1,6 +1,7 @@
 // The served page after its first visit: its service worker keeps every
 // file of the release, so with the server gone a reload still gives a
-// working laboratory; a new release replaces the old one's cache.
+// working laboratory; a new release replaces the old one's cache; and it
+// can be installed as an app.
 'use strict';
 
 const { test } = require('node:test');
@@ -73,4 +74,21 @@ test('a new release replaces the old one and its cache', async (t) => {
   await lab.ready(page);
   assert.match(await page.evaluate(() => document.querySelector('script[src]').src), new RegExp(`/${second}/orventila\\.js$`));
   await lab.pourWater(page);
+});
+
+test('the served page can be installed as an app, with its Greek name and icon', async (t) => {
+  const env = await lab.start();
+  try {
+    // (A browser's own profile: tabs of a fresh one are private, and those install nothing.)
+    const { page } = await env.open(t, { context: env.browser.defaultBrowserContext() });
+    await controlled(page);
+    const client = await page.createCDPSession();
+    assert.deepEqual((await client.send('Page.getInstallabilityErrors')).installabilityErrors, []);
+    const manifest = await client.send('Page.getAppManifest');
+    assert.deepEqual(manifest.errors, []);
+    const app = JSON.parse(manifest.data);
+    assert.deepEqual([app.name, app.lang, app.display], ['Ορβεντίλα', 'el', 'standalone']);
+  } finally {
+    t.after(() => env.close());
+  }
 });
