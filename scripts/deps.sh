@@ -10,7 +10,7 @@ packages=("$@")
   libqt6multimedia6 libbenchmark-dev
   fonts-dejavu-core
   appstream desktop-file-utils lintian
-  emscripten chromium
+  emscripten chromium brotli firefox-esr
 )
 # The web tests run on Node.js with npm, which a machine may have from elsewhere.
 if [ $# -eq 0 ]; then

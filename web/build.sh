@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the laboratory's web page with Emscripten: a folder of static files,
-# DIR/page (DIR defaults to build-web), that any static web server can serve.
+# DIR/page (DIR defaults to build-web), that any static web server can serve,
+# and the same page as one file, DIR/orventila.html, to open from the disk.
 set -euo pipefail
 src="$(cd "$(dirname "$0")/.." && pwd)"
 out="${1:-$src/build-web}"
@@ -11,5 +12,5 @@ emcmake cmake -S "$src" -B "$out" -DCMAKE_BUILD_TYPE=Release -DORVENTILA_QT=OFF 
 # Under make (the native build calls this script) the jobs come from make's pool.
 jobs=(-j"$(nproc)")
 [[ "${MAKEFLAGS:-}" == *jobserver* ]] && jobs=()
-cmake --build "$out" --target orventila_web "${jobs[@]}"
-echo "The page is in $out/page"
+cmake --build "$out" --target orventila_ship "${jobs[@]}"
+echo "The page is in $out/page; the one-file page is $out/orventila.html"

@@ -20,6 +20,21 @@ const TEXTS = {
   cancel: 'Άκυρο',
 };
 
+// The page's own files (the program's wasm, the sounds): beside this script
+// when the page is served; inside the page itself in the one-file edition,
+// which web/ship.py makes and where nothing can be fetched (a page opened from
+// the disk): the wasm in window.ORVENTILA_WASM_BASE64, the rest by name in
+// window.ORVENTILA_FILES_BASE64. Resolves to a file's bytes, or null.
+const pageFile = (function () {
+  const here = (document.currentScript && document.currentScript.src) || location.href;
+  const bytes = (base64) => (Uint8Array.fromBase64 ? Uint8Array.fromBase64(base64)
+    : Uint8Array.from(atob(base64), (c) => c.charCodeAt(0)));
+  if (window.ORVENTILA_WASM_BASE64) Module['wasmBinary'] = bytes(window.ORVENTILA_WASM_BASE64);
+  const inside = window.ORVENTILA_FILES_BASE64 || {};
+  return (name) => (name in inside ? Promise.resolve(bytes(inside[name]).buffer)
+    : fetch(new URL(name, here)).then((r) => (r.ok ? r.arrayBuffer() : null)).catch(() => null));
+})();
+
 Module.page = (function () {
   const byId = (id) => document.getElementById(id);
   const win = byId('window');
@@ -473,7 +488,7 @@ Module.page = (function () {
   const decoded = new Map(); // name -> Promise of an AudioBuffer
 
   for (const name of ['poursol.wav', 'pourliq.wav']) {
-    waves.set(name, fetch(name).then((r) => (r.ok ? r.arrayBuffer() : null)).catch(() => null));
+    waves.set(name, pageFile(name));
   }
 
   function unlockAudio() {

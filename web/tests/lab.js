@@ -1,34 +1,44 @@
 // What every web test needs: the page served by web/serve.py, Debian's
-// Chromium driven by puppeteer-core, and a few ways to look at the bench.
+// Chromium (or Firefox) driven by puppeteer-core, and a few ways to look at the bench.
 'use strict';
 
 const { spawn } = require('node:child_process');
 const path = require('node:path');
 const puppeteer = require('puppeteer-core');
 
-const PageDir = process.env.ORVENTILA_PAGE || path.join(__dirname, '..', '..', 'build-web', 'page');
+const BuildDir = path.join(__dirname, '..', '..', 'build-web');
+const PageDir = process.env.ORVENTILA_PAGE || path.join(BuildDir, 'page');
+const SinglePage = process.env.ORVENTILA_SINGLE || path.join(BuildDir, 'orventila.html');
+const ProgramDir = process.env.ORVENTILA_PROGRAM || path.join(BuildDir, 'program');
 const Chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 const Python = process.env.PYTHON || 'python3';
 
-// The page's server on a free loopback port; resolves to its address.
-function serve() {
-  const server = spawn(Python, [path.join(__dirname, '..', 'serve.py'), PageDir, '--port', '0'],
+// A folder's server on a free loopback port; resolves to its address.
+function serve(dir = PageDir) {
+  const server = spawn(Python, [path.join(__dirname, '..', 'serve.py'), dir, '--port', '0'],
     { stdio: ['ignore', 'pipe', 'ignore'] });
   return new Promise((resolve, reject) => {
     let out = '';
     server.stdout.on('data', (chunk) => {
       out += chunk;
       const line = out.split('\n')[0];
-      if (out.includes('\n')) resolve({ url: line.trim(), stop: () => server.kill() });
+      // stop() resolves once the server has gone.
+      const stop = () => new Promise((done) => {
+        if (server.exitCode !== null || server.signalCode !== null) done();
+        else server.once('exit', () => done());
+        server.kill();
+      });
+      if (out.includes('\n')) resolve({ url: line.trim(), stop });
     });
     server.on('exit', (code) => reject(new Error(`serve.py exited with ${code}`)));
   });
 }
 
-// The page's server and a headless Chromium, for one test file.
-async function start() {
-  const server = await serve();
-  const browser = await puppeteer.launch({
+// The page's server (of the folder dir; none for null) and a headless
+// Chromium, or the Firefox at executable, for one test file.
+async function start({ dir = PageDir, firefox = null } = {}) {
+  const server = dir === null ? { url: '', stop: () => {} } : await serve(dir);
+  const browser = await puppeteer.launch(firefox ? { browser: 'firefox', executablePath: firefox, headless: true } : {
     executablePath: Chromium,
     headless: true,
     // Real scroll bars, as a pupil's browser shows them.
@@ -42,12 +52,15 @@ async function start() {
       await browser.close();
       server.stop();
     },
+    // Stops the page's server, as a network that goes away; resolves once it has gone.
+    stopServer: () => server.stop(),
     // A fresh tab on the page, its console kept; resolves once the bench
     // shows and the bench of a link or of last time is in place. The test t
     // fails if the page logged an error or a warning. Each tab has a browser
     // profile of its own (nothing kept from another test) unless given the
-    // context of another; address: what follows the page's address.
-    async open(t, { scale = 1, touch = false, width = 800, height = 600, context = null, address = '' } = {}) {
+    // context of another; address: what follows the page's address, or url:
+    // an address of its own.
+    async open(t, { scale = 1, touch = false, width = 800, height = 600, context = null, address = '', url = null } = {}) {
       if (!context) {
         context = await browser.createBrowserContext();
         t.after(() => context.close());
@@ -66,11 +79,22 @@ async function start() {
         if (errors.length > 0) throw new Error('the page logged: ' + errors.join('\n'));
       });
       const started = Date.now();
-      await page.goto(server.url + address, { waitUntil: 'load' });
+      await page.goto(url || server.url + address, { waitUntil: 'load' });
       await ready(page);
       return { page, context, errors, loaded: Date.now() - started };
     },
   };
+}
+
+// A browser (and server) of a test's own, as start makes them, and a tab
+// opened there as env.open opens it; all closed after the test, the browser last.
+async function openOwn(t, startOptions = {}, openOptions = {}) {
+  const env = await start(startOptions);
+  try {
+    return { env, ...await env.open(t, openOptions) };
+  } finally {
+    t.after(() => env.close());
+  }
 }
 
 // Waits until the page shows its bench, that of a link or of last time.
@@ -232,4 +256,22 @@ async function click(page, x, y) {
   await page.mouse.click(at.x, at.y);
 }
 
-module.exports = { ready, labsim, region, differences, click, start, state, benchBox, pagePoint, item, centre, benchPixels, choose, drag, until, PageDir };
+// A pupil's first pour: a tube and a water bottle from the menu, set apart,
+// the bottle dragged onto the tube with the right button. Resolves once water
+// runs into the tube and its sound plays (the wave file loaded and decoded).
+async function pourWater(page) {
+  await choose(page, 'Δοκιμαστικός σωλήνας');
+  await choose(page, 'Νερό');
+  await drag(page, { x: 43, y: 72 }, { x: 293, y: 92 }, 'left');
+  await drag(page, { x: 13, y: 69 }, { x: 113, y: 219 }, 'left');
+  await drag(page, { x: 293, y: 92 }, { x: 113, y: 219 });
+  const s = await until(page, (st) => item(st, '#1').Partner === '#2' && item(st, '#1').Amount >= 1 && st.sound === 'pourliq.wav');
+  await page.waitForFunction(() => window.orventila.sound() === 'pourliq.wav');
+  return s;
+}
+
+module.exports = {
+  pourWater, openOwn,
+  ready, labsim, region, differences, click, start, serve, state, benchBox, pagePoint, item, centre, benchPixels, choose, drag, until,
+  PageDir, SinglePage, ProgramDir, Python,
+};
