@@ -214,12 +214,15 @@ function readPng(bytes) {
     const filter = raw[y * (stride + 1)];
     const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
     const out = y * stride;
+    if (filter > 4) throw new Error(`unknown row filter ${filter}`);
     for (let i = 0; i < stride; ++i) {
       const a = i >= channels ? rows[out + i - channels] : 0;
       const b = y > 0 ? rows[out - stride + i] : 0;
-      const c = i >= channels && y > 0 ? rows[out - stride + i - channels] : 0;
-      const predicted = [0, a, b, (a + b) >> 1, paeth(a, b, c)][filter];
-      if (predicted === undefined) throw new Error(`unknown row filter ${filter}`);
+      let predicted = 0;
+      if (filter === 1) predicted = a;
+      else if (filter === 2) predicted = b;
+      else if (filter === 3) predicted = (a + b) >> 1;
+      else if (filter === 4) predicted = paeth(a, b, i >= channels && y > 0 ? rows[out - stride + i - channels] : 0);
       rows[out + i] = (line[i] + predicted) & 0xff;
     }
   }
