@@ -90,7 +90,11 @@ const loading = (function () {
 const loadFailure = () => (location.protocol === 'file:' ? TEXTS.fromFile : TEXTS.blocked);
 
 if (typeof WebAssembly !== 'object') loading.fail(TEXTS.noWebAssembly);
-Module.onAbort = () => loading.fail(typeof WebAssembly !== 'object' ? TEXTS.noWebAssembly : loadFailure());
+// A start that stops before the window shows: the program did not come whole.
+Module.onAbort = () => {
+  if (!document.getElementById('window').hidden) return;
+  loading.fail(typeof WebAssembly !== 'object' ? TEXTS.noWebAssembly : loadFailure());
+};
 
 // The program, fetched with its progress shown and compiled while it comes.
 // A body whose length the server tells (and does not compress) shows "of N kB".
@@ -100,7 +104,7 @@ async function fetchProgram(url) {
   const length = response.headers.get('Content-Encoding') ? 0 : Number(response.headers.get('Content-Length')) || 0;
   let got = 0;
   loading.progress(0, length);
-  if (!response.body) return response;
+  if (!response.body || typeof ReadableStream !== 'function') return response;
   const reader = response.body.getReader();
   const counted = new ReadableStream({
     async pull(controller) {
