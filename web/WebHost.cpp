@@ -79,9 +79,23 @@ WebHost::~WebHost()
     if (&CurrentHost() == this) SetCurrentHost(nullptr);
 }
 
+// The page's clock less the time the laboratory was paused.
 std::int64_t WebHost::Now() const
 {
-    return origin_ + static_cast<std::int64_t>(std::floor(emscripten_get_now() - start_));
+    const double now = pausedAt_ >= 0 ? pausedAt_ : emscripten_get_now();
+    return origin_ + static_cast<std::int64_t>(std::floor(now - start_ - paused_));
+}
+
+void WebHost::Pause(bool paused)
+{
+    if (paused == (pausedAt_ >= 0)) return;
+    if (paused) {
+        pausedAt_ = emscripten_get_now();
+    } else {
+        paused_ += emscripten_get_now() - pausedAt_;
+        pausedAt_ = -1;
+    }
+    Arm();
 }
 
 // --- system services -------------------------------------------------------
@@ -399,7 +413,7 @@ void WebHost::Arm()
     if (clock_ != 0) emscripten_clear_timeout(clock_);
     clock_ = 0;
     const auto next = TTimerService::Instance().NextDue();
-    if (!next) return;
+    if (!next || pausedAt_ >= 0) return;
     clock_ = emscripten_set_timeout([](void* self) { static_cast<WebHost*>(self)->Tick(); },
                                     static_cast<double>(std::max<std::int64_t>(0, *next - Now())), this);
 }

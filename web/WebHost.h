@@ -51,6 +51,9 @@ public:
     // Writes the bench to the page's store now if it changed since last time.
     void KeepNow();
 
+    // A paused laboratory's time stands still and its timers wait (a hidden page).
+    void Pause(bool paused);
+
     // Paints the bench now if a frame is due (the page's animation frame).
     void Frame();
     // The timer service's time on the page's clock, in ms.
@@ -91,6 +94,8 @@ private:
     long clock_ = 0;      // the pending timeout of the timer service, 0 for none
     long touchClock_ = 0; // the pending long-press timeout, 0 for none
     double start_ = 0;
+    double paused_ = 0;    // ms the laboratory was paused before the pause that goes on
+    double pausedAt_ = -1; // when the pause that goes on began, or -1
     std::int64_t origin_ = 0;
     std::string sound_;
     std::vector<std::string> messages_;

@@ -56,6 +56,11 @@ EMSCRIPTEN_KEEPALIVE void lab_repaint()
     host->Invalidate();
 }
 
+EMSCRIPTEN_KEEPALIVE void lab_pause(int paused)
+{
+    host->Pause(paused != 0);
+}
+
 EMSCRIPTEN_KEEPALIVE const char* lab_hint_at(int x, int y)
 {
     return host->HintAt(x, y).c_str();

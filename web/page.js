@@ -18,27 +18,134 @@ const TEXTS = {
   linkToCopy: 'Αντίγραψε αυτόν τον σύνδεσμο. Όποιος τον ανοίξει βλέπει αυτόν τον πάγκο.',
   ok: 'OK',
   cancel: 'Άκυρο',
+  fit: 'Προσαρμογή στην οθόνη',
+  actualSize: 'Πραγματικό μέγεθος',
+  loading: 'Φόρτωση…',
+  loadingBytes: (got, total) => `Φόρτωση… ${kB(got)}${total ? ' από ' + kB(total) : ''}`,
+  noWebAssembly: 'Αυτός ο φυλλομετρητής δεν μπορεί να τρέξει το εργαστήριο (δεν έχει WebAssembly).\n\n'
+    + 'Άνοιξέ το με μια νεότερη έκδοση του Chrome, του Firefox ή του Edge, ή ζήτησε βοήθεια από τον καθηγητή σου.',
+  fromFile: 'Η σελίδα άνοιξε από αρχείο και ο φυλλομετρητής δεν αφήνει να φορτωθεί το πρόγραμμα του εργαστηρίου.\n\n'
+    + 'Άνοιξε το αρχείο orventila.html, που δουλεύει και χωρίς διακομιστή, ή ζήτησε βοήθεια από τον καθηγητή σου.',
+  blocked: 'Το πρόγραμμα του εργαστηρίου (orventila.wasm) δεν φορτώθηκε. Ίσως το εμποδίζει το φίλτρο του σχολικού δικτύου.\n\n'
+    + 'Ξαναφόρτωσε τη σελίδα ή άνοιξε το αρχείο orventila.html. Αν δεν γίνεται, ζήτησε βοήθεια από τον καθηγητή σου '
+    + 'ή από τον υπεύθυνο των υπολογιστών.',
 };
 
+// Sizes as the loading message shows them.
+function kB(bytes) {
+  return `${Math.round(bytes / 1024)} kB`;
+}
+
+// --- loading: the program's bytes with their progress, or what went wrong -----------
 // The page's own files (the program's wasm, the sounds): beside this script
 // when the page is served; inside the page itself in the one-file edition,
 // which web/ship.py makes and where nothing can be fetched (a page opened from
 // the disk): the wasm in window.ORVENTILA_WASM_BASE64, the rest by name in
-// window.ORVENTILA_FILES_BASE64. Resolves to a file's bytes, or null.
-const pageFile = (function () {
+// window.ORVENTILA_FILES_BASE64; those are used instead of fetching.
+const pageFiles = (function () {
   const here = (document.currentScript && document.currentScript.src) || location.href;
-  const bytes = (base64) => (Uint8Array.fromBase64 ? Uint8Array.fromBase64(base64)
-    : Uint8Array.from(atob(base64), (c) => c.charCodeAt(0)));
-  if (window.ORVENTILA_WASM_BASE64) Module['wasmBinary'] = bytes(window.ORVENTILA_WASM_BASE64);
-  const inside = window.ORVENTILA_FILES_BASE64 || {};
-  return (name) => (name in inside ? Promise.resolve(bytes(inside[name]).buffer)
-    : fetch(new URL(name, here)).then((r) => (r.ok ? r.arrayBuffer() : null)).catch(() => null));
-})();
+  const inline = Object.assign({}, window.ORVENTILA_FILES_BASE64);
+  if (typeof window.ORVENTILA_WASM_BASE64 === 'string') inline['orventila.wasm'] = window.ORVENTILA_WASM_BASE64;
+  const decode = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+  return {
+    // The inline bytes of a file, or null.
+    inline: (name) => (typeof inline[name] === 'string' ? decode(inline[name]) : null),
+    // A file's bytes: inline, else fetched (null when it cannot be had).
+    bytes: (name) => {
+      const bytes = pageFiles.inline(name);
+      if (bytes) return Promise.resolve(bytes.buffer);
+      return fetch(new URL(name, here)).then((r) => (r.ok ? r.arrayBuffer() : null)).catch(() => null);
+    },
+  };
+}());
+
+const loading = (function () {
+  const box = document.getElementById('loading');
+  const bar = document.createElement('progress');
+  let failed = false;
+  return {
+    progress(got, total) {
+      if (failed) return;
+      box.textContent = TEXTS.loadingBytes(got, total);
+      if (total) {
+        bar.max = total;
+        bar.value = Math.min(got, total);
+      } else {
+        bar.removeAttribute('value');
+      }
+      box.appendChild(bar);
+    },
+    // Replaces the loading message with what to do.
+    fail(text) {
+      if (failed) return;
+      failed = true;
+      box.textContent = text;
+      box.className = 'failed';
+      box.setAttribute('role', 'alert');
+      box.hidden = false;
+    },
+    failed: () => failed,
+  };
+}());
+
+// The reason a fetch of the program failed, as the pupil is told it.
+const loadFailure = () => (location.protocol === 'file:' ? TEXTS.fromFile : TEXTS.blocked);
+
+if (typeof WebAssembly !== 'object') loading.fail(TEXTS.noWebAssembly);
+// A start that stops before the window shows: the program did not come whole.
+Module.onAbort = () => {
+  if (!document.getElementById('window').hidden) return;
+  loading.fail(typeof WebAssembly !== 'object' ? TEXTS.noWebAssembly : loadFailure());
+};
+
+// The program, fetched with its progress shown and compiled while it comes.
+// A body whose length the server tells (and does not compress) shows "of N kB".
+async function fetchProgram(url) {
+  const response = await fetch(url);
+  if (!response.ok) throw new Error(`${response.status} ${url}`);
+  const length = response.headers.get('Content-Encoding') ? 0 : Number(response.headers.get('Content-Length')) || 0;
+  let got = 0;
+  loading.progress(0, length);
+  if (!response.body || typeof ReadableStream !== 'function') return response;
+  const reader = response.body.getReader();
+  const counted = new ReadableStream({
+    async pull(controller) {
+      const chunk = await reader.read();
+      if (chunk.done) {
+        controller.close();
+        return;
+      }
+      got += chunk.value.length;
+      loading.progress(got, length);
+      controller.enqueue(chunk.value);
+    },
+    cancel: (reason) => reader.cancel(reason),
+  });
+  return new Response(counted, { headers: { 'Content-Type': 'application/wasm' } });
+}
+
+Module.instantiateWasm = (imports, receive) => {
+  const inline = pageFiles.inline('orventila.wasm');
+  // Where Emscripten would look for it (a data: address when it holds it itself).
+  const url = typeof wasmBinaryFile === 'string' ? wasmBinaryFile : 'orventila.wasm';
+  const instance = inline
+    ? WebAssembly.instantiate(inline, imports)
+    : fetchProgram(url).then((response) => (WebAssembly.instantiateStreaming
+      ? WebAssembly.instantiateStreaming(response, imports)
+      : response.arrayBuffer().then((bytes) => WebAssembly.instantiate(bytes, imports))));
+  instance.then((result) => receive(result.instance, result.module), (e) => {
+    console.error('The laboratory could not load:', e);
+    loading.fail(loadFailure());
+  });
+  return {};
+};
 
 Module.page = (function () {
   const byId = (id) => document.getElementById(id);
+  const screenArea = byId('screen');
   const win = byId('window');
   const caption = byId('caption');
+  const fitButton = byId('fit');
   const client = byId('client');
   const benchArea = byId('bench');
   const canvas = byId('canvas');
@@ -57,7 +164,8 @@ Module.page = (function () {
   const controls = [];
   const menuEntries = [];
   const messages = [];
-  let scale = 1;
+  let scale = 1; // device pixels per bench pixel, a whole number
+  let zoom = 1; // CSS pixels per bench pixel: scale / devicePixelRatio
   let bench = { cw: 0, ch: 0, hPos: 0, vPos: 0 };
   let firstFrame = null;
   let menuOpener = null;
@@ -101,45 +209,150 @@ Module.page = (function () {
     tipRect = null;
   }
 
-  function showTip(text, pageX, pageY, rect) {
+  // clientX, clientY: where the pointer is on the page.
+  function showTip(text, clientX, clientY, rect) {
     tooltip.textContent = text;
     tooltip.hidden = false;
-    const left = Math.min(pageX, window.scrollX + document.documentElement.clientWidth - tooltip.offsetWidth - 2);
+    const left = Math.min(clientX / zoom, screenArea.clientWidth - tooltip.offsetWidth - 2);
     tooltip.style.left = Math.max(0, left) + 'px';
-    tooltip.style.top = (pageY + 20) + 'px';
+    tooltip.style.top = (clientY / zoom + 20) + 'px';
     tipRect = rect;
   }
 
-  // --- the window -----------------------------------------------------------
+  // --- the window on its screen ----------------------------------------------
+  // The screen is the page in bench pixels, scaled so that a bench pixel is a
+  // square of whole device pixels. Fitted, the window is as large as the page
+  // allows and centred; at actual size a bench pixel is the whole number of
+  // device pixels nearest to a CSS pixel, and the caption moves the window.
+  // Either way the window stays on the page, made smaller if it must.
+  const FitKey = 'orventila.fit';
+  let fitted = true;
+  try { fitted = localStorage.getItem(FitKey) !== 'actual'; } catch (e) { /* no storage: fitted */ }
+  let natural = null; // the client size the laboratory asked for, once shown
+  let placed = false; // at actual size, the pupil moved the window
+  let shown = false; // the laboratory runs: its entry points may be called
+
   function reportGeometry() {
-    const r = win.getBoundingClientRect();
-    call('lab_geometry', Math.round(r.left + window.scrollX), Math.round(r.top + window.scrollY),
-      Math.round(r.width), Math.round(r.height), client.clientWidth, client.clientHeight);
+    if (!shown) return;
+    call('lab_geometry', win.offsetLeft, win.offsetTop, win.offsetWidth, win.offsetHeight,
+      client.clientWidth, client.clientHeight);
+  }
+
+  // The whole device pixels per bench pixel for a window of width x height bench pixels.
+  function wholeScale(width, height) {
+    const ratio = window.devicePixelRatio || 1;
+    if (!fitted) return Math.max(1, Math.round(ratio));
+    const root = document.documentElement;
+    const across = Math.floor(root.clientWidth * ratio) / width;
+    const down = Math.floor(root.clientHeight * ratio) / height;
+    return Math.max(1, Math.floor(Math.min(across, down)));
+  }
+
+  function fit() {
+    if (!natural) return;
+    const root = document.documentElement;
+    const ratio = window.devicePixelRatio || 1;
+    const frame = win.offsetWidth - win.clientWidth;
+    const chrome = [frame, frame + caption.offsetHeight];
+    const k = wholeScale(natural[0] + chrome[0], natural[1] + chrome[1]);
+    zoom = k / ratio;
+    screenArea.style.transform = `scale(${zoom})`;
+    // The screen's room in whole bench pixels.
+    const room = [Math.floor((root.clientWidth * ratio) / k), Math.floor((root.clientHeight * ratio) / k)];
+    Object.assign(screenArea.style, { width: room[0] + 'px', height: room[1] + 'px' });
+    // A small screen gets a smaller window, as a window manager would give.
+    const most = [room[0] - chrome[0], room[1] - chrome[1]];
+    const least = [120, 80];
+    const size = fitted || !shown ? natural : [client.offsetWidth, client.offsetHeight];
+    Object.assign(client.style, {
+      width: Math.max(least[0], Math.min(size[0], most[0])) + 'px',
+      height: Math.max(least[1], Math.min(size[1], most[1])) + 'px',
+      maxWidth: Math.max(least[0], most[0]) + 'px',
+      maxHeight: Math.max(least[1], most[1]) + 'px',
+    });
+    win.classList.toggle('movable', !fitted);
+    if (fitted || !placed) {
+      moveWindow((room[0] - win.offsetWidth) >> 1, (room[1] - win.offsetHeight) >> 1);
+    } else {
+      moveWindow(win.offsetLeft, win.offsetTop);
+    }
+    const label = fitted ? TEXTS.actualSize : TEXTS.fit;
+    fitButton.setAttribute('aria-label', label);
+    fitButton.querySelector('path').setAttribute('d', fitted
+      ? 'M2.5 5.5h7v6h-7zM2.5 6.5h7M5.5 5.5v-3h7v6h-3M5.5 3.5h7'
+      : 'M3.5 2.5h9v9h-9zM3.5 3.5h9');
+    if (k !== scale) {
+      scale = k;
+      sizeCanvas();
+    }
+    reportGeometry();
+  }
+
+  // Whole bench pixels, kept on the screen (its top left first).
+  function moveWindow(left, top) {
+    const most = [screenArea.clientWidth - win.offsetWidth, screenArea.clientHeight - win.offsetHeight];
+    win.style.left = Math.max(0, Math.min(Math.round(left), most[0])) + 'px';
+    win.style.top = Math.max(0, Math.min(Math.round(top), most[1])) + 'px';
   }
 
   function showWindow(title, clientWidth, clientHeight) {
     document.title = title;
-    caption.textContent = title;
+    byId('title').textContent = title;
     byId('loading').hidden = true;
     win.hidden = false;
-    // A small screen gets a smaller window, as a window manager would give.
-    const frame = win.offsetWidth - win.clientWidth;
-    const room = document.documentElement.clientWidth - frame;
-    const roomY = document.documentElement.clientHeight - frame - caption.offsetHeight;
-    client.style.width = Math.max(120, Math.min(clientWidth, room)) + 'px';
-    client.style.height = Math.max(80, Math.min(clientHeight, roomY)) + 'px';
-    // Centred on the screen when it opens.
-    win.style.left = Math.max(0, (document.documentElement.clientWidth - win.offsetWidth) >> 1) + 'px';
-    win.style.top = Math.max(0, (document.documentElement.clientHeight - win.offsetHeight) >> 1) + 'px';
+    natural = [clientWidth, clientHeight];
+    fit();
+    shown = true;
+    if (document.hidden) call('lab_pause', 1);
     new ResizeObserver(reportGeometry).observe(client);
   }
 
-  // A button's hint, after a short rest of the mouse.
-  function hintOn(el, hint) {
+  fitButton.addEventListener('click', () => {
+    hideTip();
+    fitted = !fitted;
+    placed = false;
+    try { localStorage.setItem(FitKey, fitted ? 'fit' : 'actual'); } catch (e) { /* not remembered */ }
+    fit();
+  });
+  hintOn(fitButton);
+
+  // The page's size or its device pixels changed (a resize, a turn, a zoom):
+  // fitted again at once. A zoom on a page whose size does not change shows
+  // only as a new device pixel ratio.
+  window.addEventListener('resize', fit);
+  (function watchRatio() {
+    window.matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`)
+      .addEventListener('change', () => { fit(); watchRatio(); }, { once: true });
+  }());
+  new ResizeObserver(fit).observe(document.documentElement);
+
+  // At actual size the caption carries the window, which stays on the screen.
+  caption.addEventListener('pointerdown', (e) => {
+    if (fitted || e.button !== 0 || e.target.closest('button')) return;
+    e.preventDefault();
+    caption.setPointerCapture(e.pointerId);
+    const from = [e.clientX / zoom - win.offsetLeft, e.clientY / zoom - win.offsetTop];
+    const move = (m) => {
+      placed = true;
+      moveWindow(m.clientX / zoom - from[0], m.clientY / zoom - from[1]);
+    };
+    const end = () => {
+      caption.removeEventListener('pointermove', move);
+      caption.removeEventListener('pointerup', end);
+      caption.removeEventListener('pointercancel', end);
+      reportGeometry();
+    };
+    caption.addEventListener('pointermove', move);
+    caption.addEventListener('pointerup', end);
+    caption.addEventListener('pointercancel', end);
+  });
+
+  // A button's hint (its label), after a short rest of the mouse.
+  function hintOn(el) {
     el.addEventListener('pointerenter', (e) => {
       if (e.pointerType !== 'mouse') return;
       clearTimeout(hoverTimer);
-      hoverTimer = setTimeout(() => showTip(hint, e.pageX, e.pageY, null), HoverDelay);
+      hoverTimer = setTimeout(() => showTip(el.getAttribute('aria-label'), e.clientX, e.clientY, null), HoverDelay);
     });
     el.addEventListener('pointerleave', hideTip);
     el.addEventListener('pointerdown', hideTip);
@@ -163,7 +376,7 @@ Module.page = (function () {
         menuOpener = el;
         call('lab_click', id);
       });
-      if (hint) hintOn(el, hint);
+      if (hint) hintOn(el);
     }
     (parent >= 0 ? controls[parent] : client).appendChild(el);
     controls[id] = el;
@@ -208,16 +421,26 @@ Module.page = (function () {
     Object.assign(corner.style, { left: cw + 'px', top: ch + 'px', width: scrollBarSize + 'px', height: scrollBarSize + 'px' });
   }
 
+  // The canvas at the current scale, showing the bench as the offscreen
+  // canvas holds it (at once, so a new scale never shows a smeared frame).
+  function sizeCanvas() {
+    const k = scale;
+    canvas.width = offscreen.width * k;
+    canvas.height = offscreen.height * k;
+    canvas.style.width = offscreen.width + 'px';
+    canvas.style.height = offscreen.height + 'px';
+    if (offscreen.width > 0 && offscreen.height > 0) {
+      ctx.imageSmoothingEnabled = false;
+      ctx.drawImage(offscreen, 0, 0, canvas.width, canvas.height);
+    }
+  }
+
   function draw(rgba, x, y, width, height, imageWidth, imageHeight) {
-    const k = Math.max(1, Math.round(window.devicePixelRatio || 1));
-    if (offscreen.width !== imageWidth || offscreen.height !== imageHeight || scale !== k) {
+    const k = scale;
+    if (offscreen.width !== imageWidth || offscreen.height !== imageHeight) {
       offscreen.width = imageWidth;
       offscreen.height = imageHeight;
-      scale = k;
-      canvas.width = imageWidth * k;
-      canvas.height = imageHeight * k;
-      canvas.style.width = imageWidth + 'px';
-      canvas.style.height = imageHeight + 'px';
+      sizeCanvas();
       if (!(x === 0 && y === 0 && width === imageWidth && height === imageHeight)) {
         call('lab_repaint');
         return;
@@ -310,13 +533,13 @@ Module.page = (function () {
       hideTip();
     }
     clearTimeout(hoverTimer);
-    const pageX = e.pageX;
-    const pageY = e.pageY;
+    const clientX = e.clientX;
+    const clientY = e.clientY;
     hoverTimer = setTimeout(() => {
       const json = Module.UTF8ToString(call('lab_hint_at', x, y));
       if (!json) return;
       const tip = JSON.parse(json);
-      showTip(tip.hint, pageX, pageY, tip.rect);
+      showTip(tip.hint, clientX, clientY, tip.rect);
     }, HoverDelay);
   }
 
@@ -332,10 +555,6 @@ Module.page = (function () {
     e.preventDefault();
     if (bar === vbar) vbar.scrollTop += e.deltaY; else hbar.scrollLeft += e.deltaY || e.deltaX;
   }, { passive: false });
-  // A zoom that changes the device pixels per bench pixel redraws the whole bench.
-  window.addEventListener('resize', () => {
-    if (Math.max(1, Math.round(window.devicePixelRatio || 1)) !== scale) call('lab_repaint');
-  });
   const scrolled = () => call('lab_scroll', hbar.hidden ? bench.hPos : hbar.scrollLeft, vbar.hidden ? bench.vPos : vbar.scrollTop);
   hbar.addEventListener('scroll', scrolled);
   vbar.addEventListener('scroll', scrolled);
@@ -389,9 +608,9 @@ Module.page = (function () {
       menu.appendChild(item);
     }
     menu.hidden = false;
-    // Where the window says, kept on the page.
-    const maxX = window.scrollX + document.documentElement.clientWidth - menu.offsetWidth;
-    const maxY = window.scrollY + document.documentElement.clientHeight - menu.offsetHeight;
+    // Where the window says, kept on the screen.
+    const maxX = screenArea.clientWidth - menu.offsetWidth;
+    const maxY = screenArea.clientHeight - menu.offsetHeight;
     menu.style.left = Math.max(0, Math.min(x, maxX)) + 'px';
     menu.style.top = Math.max(0, Math.min(y, maxY)) + 'px';
     if (menuOpener) menuOpener.setAttribute('aria-expanded', 'true');
@@ -481,20 +700,28 @@ Module.page = (function () {
 
   // --- sound: the two wave files, looping through Web Audio ----------------------
   // Browsers allow sound only after a user gesture; the context is made at
-  // the first one, and every pour starts from a gesture anyway.
+  // the first one, and every pour starts from a gesture anyway. The context
+  // runs only while a sound plays in a visible page: at rest nothing is
+  // processed.
   let audio = null;
   let playing = null; // { name, source } of what plays or is about to
   const waves = new Map(); // name -> Promise of an ArrayBuffer, fetched at load
   const decoded = new Map(); // name -> Promise of an AudioBuffer
 
-  for (const name of ['poursol.wav', 'pourliq.wav']) {
-    waves.set(name, pageFile(name));
+  for (const name of ['poursol.wav', 'pourliq.wav']) waves.set(name, pageFiles.bytes(name));
+
+  function runAudio() {
+    if (!audio) return;
+    const wanted = playing !== null && !document.hidden;
+    if (wanted && audio.state === 'suspended') audio.resume().catch(() => {});
+    if (!wanted && audio.state === 'running') audio.suspend().catch(() => {});
   }
 
   function unlockAudio() {
     const Context = window.AudioContext || window.webkitAudioContext;
-    if (!audio && Context) audio = new Context();
-    if (audio && audio.state === 'suspended') audio.resume().catch(() => {});
+    if (audio || !Context) return;
+    audio = new Context();
+    runAudio();
   }
   for (const type of ['pointerdown', 'keydown']) document.addEventListener(type, unlockAudio, true);
 
@@ -510,9 +737,10 @@ Module.page = (function () {
   function playSound(name, loop) {
     if (playing && playing.source) playing.source.stop();
     playing = null;
-    if (!name || !audio) return; // a stop, or no gesture yet: silence
-    const wanted = { name, source: null };
-    playing = wanted;
+    if (name && audio) playing = { name, source: null }; // else a stop, or no gesture yet: silence
+    runAudio();
+    const wanted = playing;
+    if (!wanted) return;
     buffer(name).then((data) => {
       if (playing !== wanted || !data) return; // stopped or replaced meanwhile, or no such file
       const source = audio.createBufferSource();
@@ -660,9 +888,17 @@ Module.page = (function () {
       else localStorage.setItem(StoreKey, text);
     } catch (e) { /* storage full or switched off: the bench lives as long as the tab */ }
   }
-  const keepNow = () => call('lab_keep_now');
+  const keepNow = () => { if (shown) call('lab_keep_now'); };
   window.addEventListener('pagehide', keepNow);
-  document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'hidden') keepNow(); });
+
+  // A hidden page pauses the laboratory: its time stops (a pour waits where
+  // it is, rather than crawling on the hidden page's rare timer ticks) and
+  // its sound is silent; both go on when the page shows again.
+  document.addEventListener('visibilitychange', () => {
+    if (document.hidden) keepNow();
+    if (shown) call('lab_pause', document.hidden ? 1 : 0);
+    runAudio();
+  });
 
   // At the start: a link's bench, else the one kept from last time. The link
   // leaves the address once opened, so a reload brings back the pupil's own work.
@@ -685,13 +921,14 @@ Module.page = (function () {
   // The file button's menu, which the laboratory asks for when it is clicked.
   function filesMenu() {
     const r = menuOpener.getBoundingClientRect();
+    const at = (v) => Math.round(v / zoom) + 2;
     showMenu([
       { text: TEXTS.open, action: () => fileInput.click() },
       { text: TEXTS.save, action: () => download(fileName) },
       { text: TEXTS.saveAs, action: saveAs },
       null,
       { text: TEXTS.copyLink, action: copyLink },
-    ], Math.round(r.right + window.scrollX) + 2, Math.round(r.top + window.scrollY) + 2);
+    ], at(r.right), at(r.top));
   }
 
   // --- for people and programs that look closer -------------------------------------
@@ -706,6 +943,8 @@ Module.page = (function () {
     // The last link the page made to copy, or null.
     link: () => lastLink,
     scale: () => scale,
+    // Whether the window is fitted to the page (else at actual size).
+    fitted: () => fitted,
   };
 
   return {

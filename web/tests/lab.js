@@ -59,14 +59,15 @@ async function start({ dir = PageDir, firefox = null } = {}) {
     // fails if the page logged an error or a warning. Each tab has a browser
     // profile of its own (nothing kept from another test) unless given the
     // context of another; address: what follows the page's address, or url:
-    // an address of its own.
-    async open(t, { scale = 1, touch = false, width = 800, height = 600, context = null, address = '', url = null } = {}) {
+    // an address of its own. mobile: a phone's or tablet's browser (its
+    // viewport meta tag applies).
+    async open(t, { scale = 1, touch = false, mobile = false, width = 800, height = 600, context = null, address = '', url = null } = {}) {
       if (!context) {
         context = await browser.createBrowserContext();
         t.after(() => context.close());
       }
       const page = await context.newPage();
-      await page.setViewport({ width, height, deviceScaleFactor: scale, hasTouch: touch });
+      await page.setViewport({ width, height, deviceScaleFactor: scale, hasTouch: touch, isMobile: mobile });
       const errors = [];
       page.on('console', (m) => {
         // The tests' own pixel reads draw Chromium's advice on readbacks; the page never reads back.
@@ -105,19 +106,21 @@ async function ready(page) {
 
 const state = (page) => page.evaluate(() => window.orventila.state());
 
-// The canvas's page rectangle and the size of the bench it shows.
+// The canvas's page rectangle, its device pixels per CSS pixel and the CSS
+// pixels of one bench pixel.
 async function benchBox(page) {
   return page.evaluate(() => {
     const r = document.getElementById('canvas').getBoundingClientRect();
     const c = document.getElementById('canvas');
-    return { x: r.left, y: r.top, width: r.width, height: r.height, scale: c.width / r.width };
+    const unit = r.width / (c.width / window.orventila.scale());
+    return { x: r.left, y: r.top, width: r.width, height: r.height, scale: c.width / r.width, unit };
   });
 }
 
 // Page point of a bench point (the middle of its bench pixel).
 async function pagePoint(page, x, y) {
   const b = await benchBox(page);
-  return { x: b.x + x + 0.5, y: b.y + y + 0.5 };
+  return { x: b.x + (x + 0.5) * b.unit, y: b.y + (y + 0.5) * b.unit };
 }
 
 function item(s, id) {
@@ -199,12 +202,14 @@ function labsim(lines) {
   return { bench, out: out.trim().split('\n').map((l) => JSON.parse(l)) };
 }
 
-// labsim's pictures: 8-bit RGB, every row unfiltered.
+// labsim's pictures and Chromium's screenshots: 8-bit RGB or RGBA, not
+// interlaced; the colour of each pixel as 0xRRGGBB.
 function readPng(bytes) {
   const zlib = require('node:zlib');
   let at = 8;
   let width = 0;
   let height = 0;
+  let channels = 3;
   const data = [];
   while (at < bytes.length) {
     const length = bytes.readUInt32BE(at);
@@ -213,20 +218,42 @@ function readPng(bytes) {
     if (type === 'IHDR') {
       width = body.readUInt32BE(0);
       height = body.readUInt32BE(4);
-      if (body[8] !== 8 || body[9] !== 2) throw new Error('not an 8-bit RGB picture');
+      channels = { 2: 3, 6: 4 }[body[9]];
+      if (body[8] !== 8 || !channels || body[12] !== 0) throw new Error('not an 8-bit RGB(A) picture');
     }
     if (type === 'IDAT') data.push(body);
     at += 12 + length;
   }
   const raw = zlib.inflateSync(Buffer.concat(data));
-  const pixels = new Array(width * height);
+  const stride = width * channels;
+  const rows = Buffer.alloc(stride * height);
+  const paeth = (a, b, c) => {
+    const p = a + b - c;
+    const pa = Math.abs(p - a);
+    const pb = Math.abs(p - b);
+    const pc = Math.abs(p - c);
+    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+  };
   for (let y = 0; y < height; ++y) {
-    const row = y * (width * 3 + 1);
-    if (raw[row] !== 0) throw new Error('a filtered row');
-    for (let x = 0; x < width; ++x) {
-      const i = row + 1 + x * 3;
-      pixels[y * width + x] = (raw[i] << 16) | (raw[i + 1] << 8) | raw[i + 2];
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    const out = y * stride;
+    if (filter > 4) throw new Error(`unknown row filter ${filter}`);
+    for (let i = 0; i < stride; ++i) {
+      const a = i >= channels ? rows[out + i - channels] : 0;
+      const b = y > 0 ? rows[out - stride + i] : 0;
+      let predicted = 0;
+      if (filter === 1) predicted = a;
+      else if (filter === 2) predicted = b;
+      else if (filter === 3) predicted = (a + b) >> 1;
+      else if (filter === 4) predicted = paeth(a, b, i >= channels && y > 0 ? rows[out - stride + i - channels] : 0);
+      rows[out + i] = (line[i] + predicted) & 0xff;
     }
+  }
+  const pixels = new Array(width * height);
+  for (let p = 0; p < width * height; ++p) {
+    const i = p * channels;
+    pixels[p] = (rows[i] << 16) | (rows[i + 1] << 8) | rows[i + 2];
   }
   return { width, height, pixels };
 }
@@ -248,6 +275,25 @@ function differences(a, b) {
     }
   }
   return out;
+}
+
+// A finger down at one bench point, in small steps to another, and up; hold:
+// ms it rests first (a long press). Resolves to whether the long press's cue showed.
+async function swipe(page, from, to, { hold = 0 } = {}) {
+  const a = await pagePoint(page, from.x, from.y);
+  const b = await pagePoint(page, to.x, to.y);
+  await page.touchscreen.touchStart(a.x, a.y);
+  if (hold > 0) {
+    await new Promise((r) => setTimeout(r, hold));
+    // The page's own long-press timer may come a little late on a busy machine.
+    await page.waitForSelector('#cue:not([hidden])', { timeout: 5000 }).catch(() => {});
+  }
+  const cue = await page.$eval('#cue', (c) => !c.hidden);
+  for (let i = 1; i <= 20; ++i) {
+    await page.touchscreen.touchMove(a.x + ((b.x - a.x) * i) / 20, a.y + ((b.y - a.y) * i) / 20);
+  }
+  await page.touchscreen.touchEnd();
+  return cue;
 }
 
 // A left click at a bench point.
@@ -272,6 +318,6 @@ async function pourWater(page) {
 
 module.exports = {
   pourWater, openOwn,
-  ready, labsim, region, differences, click, start, serve, state, benchBox, pagePoint, item, centre, benchPixels, choose, drag, until,
-  PageDir, SinglePage, ProgramDir, Python,
+  ready, labsim, region, differences, click, start, serve, state, benchBox, pagePoint, item, centre, benchPixels, choose, drag, swipe, until,
+  readPng, PageDir, SinglePage, ProgramDir, Python,
 };

@@ -11,23 +11,7 @@ let env;
 before(async () => { env = await lab.start(); });
 after(async () => { await env.close(); });
 
-// A finger down at one bench point, in small steps to another, and up.
-async function swipe(page, from, to, { hold = 0 } = {}) {
-  const a = await lab.pagePoint(page, from.x, from.y);
-  const b = await lab.pagePoint(page, to.x, to.y);
-  await page.touchscreen.touchStart(a.x, a.y);
-  if (hold > 0) {
-    await new Promise((r) => setTimeout(r, hold));
-    // The page's own long-press timer may come a little late on a busy machine.
-    await page.waitForSelector('#cue:not([hidden])', { timeout: 5000 }).catch(() => {});
-  }
-  const cue = await page.$eval('#cue', (c) => !c.hidden);
-  for (let i = 1; i <= 20; ++i) {
-    await page.touchscreen.touchMove(a.x + ((b.x - a.x) * i) / 20, a.y + ((b.y - a.y) * i) / 20);
-  }
-  await page.touchscreen.touchEnd();
-  return cue;
-}
+const { swipe } = lab;
 
 test('a finger that moves at once moves the item; a tap on the materials button opens the menu', async (t) => {
   const { page } = await env.open(t, { touch: true });
