@@ -79,7 +79,9 @@ test('salt poured into water dissolves over time, with its own sound', async (t)
   await lab.choose(page, 'Χλωριούχο νάτριο (αλάτι)');
   await lab.drag(page, { x: 39, y: 30 }, { x: 339, y: 230 }, 'left');
   await lab.drag(page, { x: 293, y: 92 }, TubeCentre);
-  await lab.until(page, (st) => tube(st).Amount >= 3);
+  // Water enough to dissolve the salt even when a loaded machine lands the
+  // stopping click a few pour steps late.
+  await lab.until(page, (st) => tube(st).Amount >= 6);
   await lab.click(page, TubeFoot.x, TubeFoot.y);
 
   await lab.drag(page, { x: 339, y: 230 }, TubeCentre);
