@@ -701,8 +701,11 @@ Module.page = (function () {
   // --- sound: the two wave files, looping through Web Audio ----------------------
   // Browsers allow sound only after a user gesture; the context is made at
   // the first one, and every pour starts from a gesture anyway. The context
-  // runs only while a sound plays in a visible page: at rest nothing is
-  // processed.
+  // runs only while a sound plays in a visible page: it rests soon after the
+  // last sound stops (at once when the page is hidden), so that at rest
+  // nothing is processed, yet pours in quick turns do not wait for it.
+  const RestDelay = 2000;
+  let restTimer = 0;
   let audio = null;
   let playing = null; // { name, source } of what plays or is about to
   const waves = new Map(); // name -> Promise of an ArrayBuffer, fetched at load
@@ -710,11 +713,17 @@ Module.page = (function () {
 
   for (const name of ['poursol.wav', 'pourliq.wav']) waves.set(name, pageFiles.bytes(name));
 
+  // Resolves once the context runs, if a sound wants it to.
   function runAudio() {
-    if (!audio) return;
-    const wanted = playing !== null && !document.hidden;
-    if (wanted && audio.state === 'suspended') audio.resume().catch(() => {});
-    if (!wanted && audio.state === 'running') audio.suspend().catch(() => {});
+    clearTimeout(restTimer);
+    restTimer = 0;
+    if (!audio) return Promise.resolve();
+    if (playing !== null && !document.hidden) return audio.state === 'running' ? Promise.resolve() : audio.resume().catch(() => {});
+    if (audio.state === 'running') {
+      const rest = () => audio.suspend().catch(() => {});
+      if (document.hidden) rest(); else restTimer = setTimeout(rest, RestDelay);
+    }
+    return Promise.resolve();
   }
 
   function unlockAudio() {
@@ -738,10 +747,12 @@ Module.page = (function () {
     if (playing && playing.source) playing.source.stop();
     playing = null;
     if (name && audio) playing = { name, source: null }; // else a stop, or no gesture yet: silence
-    runAudio();
+    const running = runAudio();
     const wanted = playing;
     if (!wanted) return;
-    buffer(name).then((data) => {
+    // (No destructuring here: this Emscripten's optimiser drops it.)
+    Promise.all([buffer(name), running]).then((both) => {
+      const data = both[0];
       if (playing !== wanted || !data) return; // stopped or replaced meanwhile, or no such file
       const source = audio.createBufferSource();
       source.buffer = data;

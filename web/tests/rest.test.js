@@ -1,5 +1,5 @@
 // The page at rest and hidden: its sound system runs only while a sound
-// plays, and a hidden page pauses the laboratory (a pour waits, silent)
+// plays (resting two seconds after the last), and a hidden page pauses the laboratory (a pour waits, silent)
 // until it shows again.
 'use strict';
 
@@ -38,13 +38,15 @@ function setHidden(page, hidden) {
 test('the sound system is suspended at rest and runs only while a pour sounds', async (t) => {
   const { page } = await env.open(t);
   await setUp(page);
-  // Made by the first press, and at rest at once.
-  await page.waitForFunction(() => window.orventila.audioState() === 'suspended', { timeout: 3000 });
+  // Made by the first press, and soon at rest.
+  await page.waitForFunction(() => window.orventila.audioState() === 'suspended', { timeout: 6000 });
   await lab.drag(page, { x: 293, y: 92 }, TubeCentre);
   await page.waitForFunction(() => window.orventila.sound() === 'pourliq.wav');
   await page.waitForFunction(() => window.orventila.audioState() === 'running', { timeout: 3000 });
   await lab.click(page, TubeFoot.x, TubeFoot.y);
-  await page.waitForFunction(() => window.orventila.audioState() === 'suspended', { timeout: 3000 });
+  // Still running for a pour that may follow at once, then at rest.
+  assert.equal(await audioState(page), 'running');
+  await page.waitForFunction(() => window.orventila.audioState() === 'suspended', { timeout: 6000 });
   // Presses that make no sound leave it at rest.
   await lab.click(page, 300, 300);
   await page.keyboard.press('Escape');
