@@ -31,6 +31,17 @@ EMSCRIPTEN_KEEPALIVE void lab_key_escape()
     host->KeyEscape();
 }
 
+// key: a number of platform/Keys.h (Tab 0 ... F1 9); shift: 1 with Shift.
+EMSCRIPTEN_KEEPALIVE void lab_key(int key, int shift)
+{
+    host->Key(key, shift);
+}
+
+EMSCRIPTEN_KEEPALIVE const char* lab_items_json()
+{
+    return host->ItemsJson().c_str();
+}
+
 EMSCRIPTEN_KEEPALIVE void lab_click(int id)
 {
     host->ClickControl(id);
