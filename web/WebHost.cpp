@@ -260,12 +260,13 @@ void WebHost::KeyEscape()
     AfterInput();
 }
 
-void WebHost::Key(int key, int shift)
+bool WebHost::Key(int key, int shift)
 {
-    if (lab_ == nullptr || key < 0 || key > static_cast<int>(TKey::F1)) return;
+    if (lab_ == nullptr || key < 0 || key > static_cast<int>(TKey::F1)) return false;
     Touched();
-    lab_->KeyDown(static_cast<TKey>(key), shift != 0 ? ssShift : 0);
+    const bool done = lab_->KeyDown(static_cast<TKey>(key), shift != 0 ? ssShift : 0);
     AfterInput();
+    return done;
 }
 
 const std::string& WebHost::ItemsJson()

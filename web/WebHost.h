@@ -31,7 +31,10 @@ public:
     void Touch(int kind, int x, int y);
     void KeyEscape();
     // A key of platform/Keys.h by its number; shift: 1 when Shift is held.
-    void Key(int key, int shift);
+    // False when the laboratory did nothing with it: a Tab past the bench's
+    // last item (or Shift+Tab before its first), which the page lets move
+    // its own focus on.
+    bool Key(int key, int shift);
     void ClickControl(int id);
     void ChooseMenuEntry(int index);
     void Scroll(int x, int y);

@@ -32,9 +32,11 @@ EMSCRIPTEN_KEEPALIVE void lab_key_escape()
 }
 
 // key: a number of platform/Keys.h (Tab 0 ... F1 9); shift: 1 with Shift.
-EMSCRIPTEN_KEEPALIVE void lab_key(int key, int shift)
+// 1 when the laboratory did something with it (0: a Tab past the bench's
+// items, for the page's own focus to move on).
+EMSCRIPTEN_KEEPALIVE int lab_key(int key, int shift)
 {
-    host->Key(key, shift);
+    return host->Key(key, shift) ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* lab_items_json()
