@@ -45,7 +45,8 @@ public:
     const std::string& HintAt(int x, int y);
     // The bench's items in the keyboard's focus order, for the page's list
     // that screen readers read: [{"name","description","focused","picked",
-    // "accepts","x","y","w","h"}], bench client pixels.
+    // "accepts","target","x","y","w","h"}], bench client pixels; target: the
+    // item chosen to take the one picked up.
     const std::string& ItemsJson();
     // Every control on the bench and what the host was asked, as labsim prints its state.
     const std::string& State();

@@ -196,11 +196,11 @@ Module.access = (function () {
 
   function place(el, item, holding) {
     Object.assign(el.style, { left: item.x + 'px', top: item.y + 'px', width: item.w + 'px', height: item.h + 'px' });
-    el.setAttribute('aria-label', item.name);
-    const notes = [item.description];
-    if (item.picked) notes.push(ACCESS_TEXTS.picked);
-    else if (holding && item.accepts) notes.push(ACCESS_TEXTS.accepts);
-    el.firstChild.textContent = notes.filter(Boolean).join(' ');
+    // Named by what it is and holds, as its tooltip and more; a screen
+    // reader says the rest after it.
+    el.setAttribute('aria-label', item.description || item.name);
+    el.dataset.name = item.name;
+    el.firstChild.textContent = item.picked ? ACCESS_TEXTS.picked : holding && item.accepts ? ACCESS_TEXTS.accepts : '';
     el.classList.toggle('picked', !!item.picked);
   }
 
@@ -281,24 +281,17 @@ Module.access = (function () {
 
   // --- keys --------------------------------------------------------------------------
 
-  // Tab past the last item (Shift+Tab before the first) leaves the bench,
-  // unless an item is held up for pouring: no key trap.
-  function leaves(back) {
-    if (items.some((i) => i.picked)) return false;
-    if (items.length === 0) return true;
-    const at = items.findIndex((i) => i.focused);
-    return back ? at <= 0 : at === items.length - 1;
-  }
-
   benchArea.addEventListener('keydown', (e) => {
     if (e.altKey || e.ctrlKey || e.metaKey || e.key === 'F1' || !Keys.has(e.key) || !has('lab_key')) return;
     if (e.target !== canvas && !list.contains(e.target)) return;
-    if (e.key === 'Tab' && leaves(e.shiftKey)) return;
+    page.hideTip();
+    const used = call('lab_key', Keys.get(e.key), e.shiftKey ? 1 : 0);
+    sync();
+    // A Tab past the last item (Shift+Tab before the first) that the
+    // laboratory did not use moves on to the rest of the page: no key trap.
+    if (e.key === 'Tab' && used === 0) return;
     e.preventDefault();
     e.stopPropagation();
-    page.hideTip();
-    call('lab_key', Keys.get(e.key), e.shiftKey ? 1 : 0);
-    sync();
   });
 
   // --- touch: the long press's hint and the pouring finger's cue ---------------------

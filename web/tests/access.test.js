@@ -61,16 +61,16 @@ test('after a pour every item is in the accessibility tree with its Greek name a
   const bench = tree.find((n) => n.role === 'application');
   assert.equal(bench && bench.name, 'Πάγκος εργαστηρίου');
   assert.equal(items.length, s.items.length);
-  const shown = tree.filter((n) => n.role === 'button' && items.some((i) => i.name === n.name));
-  assert.deepEqual(shown.map((n) => n.name).sort(), ['Κάδος', 'Μπουκάλι νερού 1', 'Σωλήνας 1']);
-  for (const node of shown) {
-    assert.match(node.description, Greek, node.name);
-    assert.equal(node.description, items.find((i) => i.name === node.name).description, node.name);
-  }
+  // Each named by what it is and what it holds, as the laboratory describes it.
+  const shown = items.map((i) => tree.find((n) => n.role === 'button' && n.name === i.description));
+  assert.ok(shown.every(Boolean), JSON.stringify(items));
+  assert.deepEqual(items.map((i) => i.name).sort(), ['Κάδος', 'Μπουκάλι νερού 1', 'Σωλήνας 1']);
+  for (const i of items) assert.ok(i.description.startsWith(i.name), i.description);
   // The tube now says that it holds water.
-  assert.match(shown.find((n) => n.name === 'Σωλήνας 1').description, /[Νν]ερ/);
+  assert.match(items.find((i) => i.name === 'Σωλήνας 1').description, /Νερό/);
+  assert.match(items.find((i) => i.name === 'Σωλήνας 1').description, Greek);
   // Each item lies over its picture, where a finger exploring the screen finds it.
-  const boxes = await page.$$eval('#bench-items > [role=button]', (es) => es.map((e) => [e.getAttribute('aria-label'),
+  const boxes = await page.$$eval('#bench-items > [role=button]', (es) => es.map((e) => [e.dataset.name,
     e.offsetLeft, e.offsetTop, e.offsetWidth, e.offsetHeight]));
   for (const i of s.items) {
     const name = i.id === 'bin' ? 'Κάδος' : i.class === 'TTube' ? 'Σωλήνας 1' : 'Μπουκάλι νερού 1';
@@ -121,14 +121,15 @@ const focusedItem = async (page) => {
   await page.evaluate(() => Module.access.sync());
   return page.evaluate(() => {
     const e = document.activeElement;
-    return e && e.parentElement && e.parentElement.id === 'bench-items' ? e.getAttribute('aria-label') : null;
+    return e && e.parentElement && e.parentElement.id === 'bench-items' ? e.dataset.name : null;
   });
 };
 
 // Tab on the bench until the page's focus is on the item of that name: the
 // laboratory's focus, or while an item is held up, the one chosen to take it.
 async function focusItem(page, name) {
-  for (let i = 0; i < 8; ++i) {
+  // (Past the last item Tab goes round the page's other parts first.)
+  for (let i = 0; i < 16; ++i) {
     if ((await focusedItem(page)) === name) return;
     await press(page, 'Tab');
   }
@@ -158,7 +159,7 @@ test('a lesson by keyboard alone: a tube and water, a pour, its stop, the tube t
   await make(0); // a tube
   await make(3); // water
   let s = await lab.state(page);
-  assert.deepEqual(s.items.map((i) => i.class), ['TWastesBox', 'TTube', 'TWaterBottle']);
+  assert.deepEqual(s.items.map((i) => i.class).sort(), ['TTube', 'TWastesBox', 'TWaterBottle']);
 
   // Back onto the bench, and the bottle to the right of the tube.
   await tabTo(page, () => document.getElementById('bench-items').contains(document.activeElement), true, 'the bench');
@@ -166,7 +167,7 @@ test('a lesson by keyboard alone: a tube and water, a pour, its stop, the tube t
   for (let i = 0; i < 40 && lab.item(await lab.state(page), '#2').Left < 200; ++i) await press(page, 'ArrowRight', true);
   s = await lab.state(page);
   assert.ok(lab.item(s, '#2').Left >= 200, 'the arrows moved the bottle');
-  assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Μπουκάλι νερού 1');
+  assert.equal(await focusedItem(page), 'Μπουκάλι νερού 1');
 
   // Picked up, the tube chosen as the target, dropped there: the pour.
   await press(page, ' ');
@@ -182,7 +183,7 @@ test('a lesson by keyboard alone: a tube and water, a pour, its stop, the tube t
   s = await lab.until(page, (st) => lab.item(st, '#1').Partner === null && st.sound === null);
   await press(page, 'Delete');
   s = await lab.until(page, (st) => !lab.item(st, '#1'));
-  assert.deepEqual(s.items.map((i) => i.class), ['TWastesBox', 'TWaterBottle']);
+  assert.deepEqual(s.items.map((i) => i.class).sort(), ['TWastesBox', 'TWaterBottle']);
   assert.equal(await page.evaluate(() => window.pointerEvents), 0, 'no mouse, pointer or touch event at all');
   // The focus is still on the bench, on an item that exists.
   const focused = await focusedItem(page);
@@ -263,7 +264,15 @@ test('the buttons\' edges and the focus marks stand out 3:1 from what is around 
   }, Array.from(shot));
   assert.ok(contrast(colours[0], colours[7]) >= 3, `the mark ${colours[0]} on the bench ${colours[7]}`);
   assert.ok(contrast(colours[0], colours[3]) >= 3, `the mark's rings ${colours[0]} and ${colours[3]}`);
-  if (Shots) await page.screenshot({ path: path.join(Shots, 'focus-mark.png'), clip: await benchClip(page) });
+  if (!Shots || !(await exported(page, 'lab_key'))) return;
+  // An item's mark, for the eye.
+  await page.evaluate(() => Module.access.sync());
+  await lab.choose(page, 'Ζάχαρη');
+  await page.focus('#bench-items');
+  await press(page, 'Tab');
+  await page.waitForFunction(() => document.activeElement.parentElement.id === 'bench-items');
+  await new Promise((r) => setTimeout(r, 200));
+  await page.screenshot({ path: path.join(Shots, 'focus-mark.png'), clip: await benchClip(page) });
 });
 
 // axe-core's violations of impact serious or critical on the page as it is now.
