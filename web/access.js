@@ -59,6 +59,7 @@ Module.access = (function () {
       position: absolute; left: 50%; top: -34px; width: 28px; height: 28px; margin-left: -14px; border-radius: 50%;
       color: #fff; font: bold 20px/28px "DejaVu Sans", sans-serif; text-align: center; border: 2px solid #fff;
     }
+    #cue.below::after { top: auto; bottom: -34px; }
     #cue[data-drop=yes] { border-color: #0b6b2b; }
     #cue[data-drop=yes]::after { content: '✓'; background: #0b6b2b; }
     #cue[data-drop=no] { border-color: #b00020; }
@@ -312,6 +313,7 @@ Module.access = (function () {
     touchCue(shown, x, y);
     clearTimeout(tipTimer);
     if (shown) {
+      placeCue(x, y);
       const r = canvas.getBoundingClientRect();
       pressAt = { x: r.left + x, y: r.top + y };
       moved = false;
@@ -336,8 +338,14 @@ Module.access = (function () {
       page.hideTip();
     }
     const r = canvas.getBoundingClientRect();
-    Object.assign(cue.style, { left: (e.clientX - r.left) + 'px', top: (e.clientY - r.top) + 'px' });
+    placeCue(e.clientX - r.left, e.clientY - r.top);
   });
+
+  // Its mark above the finger, below it at the bench's top edge.
+  function placeCue(x, y) {
+    Object.assign(cue.style, { left: x + 'px', top: y + 'px' });
+    cue.classList.toggle('below', y < 70);
+  }
   cue.setAttribute('aria-hidden', 'true');
 
   // For people and programs that look closer.

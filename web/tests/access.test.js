@@ -161,13 +161,21 @@ test('a lesson by keyboard alone: a tube and water, a pour, its stop, the tube t
   let s = await lab.state(page);
   assert.deepEqual(s.items.map((i) => i.class).sort(), ['TTube', 'TWastesBox', 'TWaterBottle']);
 
-  // Back onto the bench, and the bottle to the right of the tube.
+  // Back onto the bench; the bottle, on top, to the right, the tube down and right.
   await tabTo(page, () => document.getElementById('bench-items').contains(document.activeElement), true, 'the bench');
   await focusItem(page, 'Μπουκάλι νερού 1');
   for (let i = 0; i < 40 && lab.item(await lab.state(page), '#2').Left < 200; ++i) await press(page, 'ArrowRight', true);
   s = await lab.state(page);
   assert.ok(lab.item(s, '#2').Left >= 200, 'the arrows moved the bottle');
   assert.equal(await focusedItem(page), 'Μπουκάλι νερού 1');
+  await focusItem(page, 'Σωλήνας 1');
+  for (let i = 0; i < 6; ++i) {
+    await press(page, 'ArrowDown', true);
+    await press(page, 'ArrowRight', true);
+  }
+  s = await lab.state(page);
+  assert.deepEqual([lab.item(s, '#1').Left, lab.item(s, '#1').Top], [1 + 6 * 16, 1 + 6 * 16]);
+  await focusItem(page, 'Μπουκάλι νερού 1');
 
   // Picked up, the tube chosen as the target, dropped there: the pour.
   await press(page, ' ');
@@ -271,6 +279,10 @@ test('the buttons\' edges and the focus marks stand out 3:1 from what is around 
   await page.focus('#bench-items');
   await press(page, 'Tab');
   await page.waitForFunction(() => document.activeElement.parentElement.id === 'bench-items');
+  for (let i = 0; i < 4; ++i) {
+    await press(page, 'ArrowDown', true);
+    await press(page, 'ArrowRight', true);
+  }
   await new Promise((r) => setTimeout(r, 200));
   await page.screenshot({ path: path.join(Shots, 'focus-mark.png'), clip: await benchClip(page) });
 });
