@@ -69,11 +69,11 @@ Module.access = (function () {
     }
     #cue[data-drop=no]::after { content: '✕'; background: #b00020; }
     #help-button {
-      position: absolute; right: 3px; top: 2px; height: 16px; padding: 0 4px; font: 11px "DejaVu Sans", Tahoma, sans-serif;
+      position: absolute; right: 3px; top: 2px; z-index: 1; height: 16px; padding: 0 4px; font: 11px "DejaVu Sans", Tahoma, sans-serif;
       color: #000; background: #f0f0f0; border: 1px solid; border-color: #fff #404040 #404040 #fff;
     }
     #help-button:focus-visible { outline: 2px solid #000; outline-offset: 1px; }
-    .caption { position: relative; padding-right: 90px; }
+    .caption { padding-right: 90px; }
     @media (pointer: coarse), (any-pointer: coarse) {
       [role=menuitem] { min-height: 32px; box-sizing: border-box; }
     }
@@ -138,12 +138,8 @@ Module.access = (function () {
     if (!dialog.open) showHelp();
   });
 
-  // The caption is written when the window first shows: the button goes in after.
-  const showWindow = page.showWindow;
-  page.showWindow = (...args) => {
-    showWindow(...args);
-    byId('caption').appendChild(helpButton);
-  };
+  // On the window's caption, at its right end.
+  byId('caption').after(helpButton);
 
   // --- message boxes and the menu: roles and names ------------------------------------
   dialog.setAttribute('aria-modal', 'true');
@@ -210,6 +206,8 @@ Module.access = (function () {
   function sync() {
     Object.assign(list.style, { width: canvas.style.width, height: canvas.style.height });
     if (!has('lab_items_json')) return;
+    // The list tells what the picture shows: a screen reader meets no bare canvas.
+    canvas.setAttribute('aria-hidden', 'true');
     const json = Module.UTF8ToString(call('lab_items_json'));
     if (json === told) return;
     told = json;

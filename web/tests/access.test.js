@@ -60,6 +60,7 @@ test('after a pour every item is in the accessibility tree with its Greek name a
   const tree = await axTree(page);
   const bench = tree.find((n) => n.role === 'application');
   assert.equal(bench && bench.name, 'Πάγκος εργαστηρίου');
+  assert.deepEqual(tree.filter((n) => n.role === 'Canvas'), [], 'the bare canvas is not there');
   assert.equal(items.length, s.items.length);
   // Each named by what it is and what it holds, as the laboratory describes it.
   const shown = items.map((i) => tree.find((n) => n.role === 'button' && n.name === i.description));
