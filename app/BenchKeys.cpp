@@ -287,6 +287,11 @@ void TBenchKeys::Release()
 
 bool TBenchKeys::HostMouse(bool press)
 {
+    // The pick-up ended without the keyboard (its item went): nothing to hold back.
+    if (picked_ == nullptr || bench_ == nullptr || bench_->DragSource() != picked_) {
+        Release();
+        return true;
+    }
     if (!press) return false;
     Mark(false);
     PutBack();

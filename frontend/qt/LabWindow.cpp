@@ -130,6 +130,13 @@ protected:
         face.icon = QIcon();
         face.text.clear();
         p.drawComplexControl(QStyle::CC_ToolButton, face);
+        if (hasFocus()) {
+            // The keyboard's focus: a frame in the text colour, well over 3:1
+            // against the panel's face (the style draws none on a flat button).
+            p.setPen(QPen(palette().color(QPalette::WindowText), 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(rect().adjusted(1, 1, -1, -1));
+        }
         if (glyph_.isNull()) return;
         QPoint at((width() - glyph_.width()) / 2, (height() - glyph_.height()) / 2);
         if (isDown()) at += QPoint(1, 1);
