@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QPointer>
+#include <QVariant>
 #include <QWindow>
 
 #include <algorithm>
@@ -184,14 +185,22 @@ void ReportBenchFocus(QWidget* canvas)
 {
     if (!QAccessible::isActive() || canvas == nullptr || !canvas->hasFocus()) return;
     auto* bench = dynamic_cast<BenchAccessible*>(QAccessible::queryAccessibleInterface(canvas));
-    QAccessibleInterface* item = bench != nullptr ? bench->focusChild() : nullptr;
+    if (bench == nullptr) return;
+    QAccessibleInterface* item = bench->focusChild();
+    // Said again only when the focus moves or the focused item's name changes,
+    // so that a key held down does not repeat the same words.
+    const auto id = reinterpret_cast<quintptr>(item);
+    const QString name = item != nullptr ? item->text(QAccessible::Name) : QString();
+    if (canvas->property("reportedFocus").value<quintptr>() == id && canvas->property("reportedName").toString() == name)
+        return;
+    const bool moved = canvas->property("reportedFocus").value<quintptr>() != id;
+    canvas->setProperty("reportedFocus", QVariant::fromValue(id));
+    canvas->setProperty("reportedName", name);
     if (item == nullptr) {
         QAccessibleEvent event(canvas, QAccessible::Focus);
         QAccessible::updateAccessibility(&event);
         return;
     }
-    QAccessibleEvent event(item, QAccessible::Focus);
+    QAccessibleEvent event(item, moved ? QAccessible::Focus : QAccessible::NameChanged);
     QAccessible::updateAccessibility(&event);
-    QAccessibleEvent named(item, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&named);
 }
