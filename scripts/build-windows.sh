@@ -3,7 +3,8 @@
 # folder named): orventila.exe (one statically linked program), its NSIS
 # installer, and the core's test suites, which then run under Wine, followed
 # by the program itself under Wine on a private Xvfb, driven like a pupil
-# and compared with labsim (built natively in build/ if it is not there).
+# and compared with labsim (built natively in build/ if it is not there),
+# and the installer, installing and uninstalling silently.
 #
 #   scripts/build-windows.sh [--no-tests] [--screenshots FOLDER] [DIR]
 set -euo pipefail
@@ -18,7 +19,7 @@ while [ $# -gt 0 ]; do
     *) break;;
   esac
 done
-dir=${1:-build-win32}
+dir=$(realpath -m "${1:-build-win32}")
 scripts/deps.sh --windows
 
 launcher=()
@@ -31,7 +32,7 @@ ls -l "$dir"/frontend/win32/orventila.exe "$dir"/orventila-*-setup.exe
 
 # A Wine of its own, quiet, without the .NET and browser components it
 # would offer to install.
-export WINEPREFIX=$PWD/$dir/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX=$dir/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 [ -d build/labsim ] && [ -x build/labsim/labsim ] || {
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build build --target labsim -j"$(nproc)"
@@ -40,9 +41,10 @@ export WINEPREFIX=$PWD/$dir/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   set -euo pipefail
   wineboot --init >/dev/null 2>&1 || true
-  # Without a window manager, Wine draws the windows caption and frame itself.
+  # Without a window manager, Wine draws the windows' captions and frames itself.
   wine reg add "HKCU\\Software\\Wine\\X11 Driver" /v Managed /d N /f >/dev/null 2>&1 || true
   (cd "$0" && ctest --output-on-failure)
   python3 tests/win32/gui_test.py "$0/frontend/win32/orventila.exe" build/labsim/labsim $1
+  python3 tests/win32/installer_test.py "$0"/orventila-*-setup.exe
   wineserver --wait || true
 ' "$dir" "$shots"

@@ -2,10 +2,10 @@
 ; menu entry, experiment files (.orventila) opened by a double click, and an
 ; uninstaller listed among the installed programs. makensis gets VERSION,
 ; VERSION_QUAD, PROGRAM, ICON, LICENCE and OUTFILE from the build.
-Unicode true
+; A 64-bit installer for the 64-bit program (and one that runs under Wine64).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 !include "MUI2.nsh"
-!include "x64.nsh"
 
 !define NAME "Ορβεντίλα"
 !define KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Orventila"
@@ -32,10 +32,6 @@ VIAddVersionKey /LANG=1032 "LegalCopyright" "GPL-3.0-or-later"
 !insertmacro MUI_LANGUAGE "Greek"
 
 Function .onInit
-  ${IfNot} ${RunningX64}
-    MessageBox MB_OK|MB_ICONSTOP "Το πρόγραμμα χρειάζεται Windows 64 bit."
-    Abort
-  ${EndIf}
   SetRegView 64
 FunctionEnd
 
