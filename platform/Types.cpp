@@ -3,8 +3,10 @@
 #include <locale.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 TRect IntersectRect(const TRect& a, const TRect& b)
 {
@@ -83,6 +85,31 @@ int RoundLevel(Extended quantity, Extended step)
     return static_cast<int>(std::nearbyint(static_cast<long double>(quantity / step)));
 }
 
+#ifdef _WIN32
+// Windows has no uselocale: this thread gets a locale of its own, set to "C"
+// while the outermost object lives, and then back to what it was.
+namespace {
+thread_local int numbersDepth = 0;
+thread_local int numbersConfig = 0;
+thread_local std::string numbersLocale;
+} // namespace
+
+TCNumbers::TCNumbers() : previous_(nullptr)
+{
+    if (numbersDepth++ > 0) return;
+    numbersConfig = _configthreadlocale(_ENABLE_PER_THREAD_LOCALE);
+    const char* now = std::setlocale(LC_ALL, nullptr);
+    numbersLocale = now != nullptr ? now : "C";
+    if (numbersLocale != "C") std::setlocale(LC_ALL, "C");
+}
+
+TCNumbers::~TCNumbers()
+{
+    if (--numbersDepth > 0) return;
+    if (numbersLocale != "C") std::setlocale(LC_ALL, numbersLocale.c_str());
+    if (numbersConfig > 0) _configthreadlocale(numbersConfig);
+}
+#else
 TCNumbers::TCNumbers()
 {
     static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t{});
@@ -93,6 +120,7 @@ TCNumbers::~TCNumbers()
 {
     if (previous_ != nullptr) uselocale(static_cast<locale_t>(previous_));
 }
+#endif
 
 Extended ExtendedFromText(const char* text)
 {

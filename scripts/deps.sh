@@ -1,8 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need, or
-# the ones named as arguments; only those that are missing. Run as root (or
-# with sudo available).
+# the ones named as arguments, or with --windows those of the Windows
+# program's cross build; only those that are missing. Run as root (or with
+# sudo available).
 set -euo pipefail
+# The Windows program's cross build and its tests under Wine
+# (scripts/build-windows.sh asks for them with --windows; ./test.sh does not).
+windows=(g++-mingw-w64-x86-64-posix wine wine64 nsis xvfb xdotool python3)
+if [ "${1:-}" = "--windows" ]; then
+  shift
+  set -- "${windows[@]}" "$@"
+fi
 packages=("$@")
 [ $# -gt 0 ] || packages=(
   cmake g++ make pkg-config libgtest-dev libgmock-dev

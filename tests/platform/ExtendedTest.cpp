@@ -21,6 +21,12 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+// MinGW's C library has no strtof128; GCC's libquadmath reads the same texts.
+#include <quadmath.h>
+#define strtof128 strtoflt128
+#endif
+
 namespace {
 
 using u128 = TSoftExtended::u128;
@@ -307,6 +313,11 @@ TEST(ExtendedTest, EveryConstantOfTheSourcesGivesTheHardwareBits)
 TEST(ExtendedTest, DecimalTextsRoundOnceEvenWhereBinary128LiesHalfway)
 {
     REQUIRE_X87();
+#ifdef _WIN32
+    // The binary128 hints come from libquadmath there, which does not round
+    // these texts a hair beside a midpoint as glibc's strtof128 does.
+    GTEST_SKIP() << "needs glibc's strtof128 as the reference";
+#endif
     const auto decimal = [](u128 n) {
         std::string s;
         do {

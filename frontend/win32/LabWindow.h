@@ -1,0 +1,106 @@
+// The top-level window that shows a TForm model on the Win32 API: its panels
+// with flat glyph buttons, bevels and native tooltips, painted from bench
+// pixels, and its bench as a child window with scroll bars where the model
+// has them. Everything is laid out in bench pixels, each shown as Scale()
+// times Scale() device pixels. The model's outer position and size and
+// client size follow the real window.
+#pragma once
+
+#include "frontend/qt/ComponentWatch.h"
+#include "frontend/win32/Support.h"
+#include "platform/Bench.h"
+#include "platform/Forms.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class LabWindow {
+public:
+    LabWindow(HINSTANCE instance, TForm& form);
+    ~LabWindow();
+    LabWindow(const LabWindow&) = delete;
+    LabWindow& operator=(const LabWindow&) = delete;
+
+    HWND Handle() const { return window_; }
+    TForm* Form() const { return form_; }
+    TScrollBox* Bench() const { return bench_; }
+    int Scale() const { return scale_; }
+    // Shows the window and tells the model it is shown.
+    void Show(int showCommand);
+
+    // Re-reads the model: a replaced bench, aligned sizes, positions.
+    void SyncFromModel();
+    // Brings the composed bench up to date and blits what changed.
+    void Refresh();
+    // The same, from the message loop: the model may be in the middle of a change.
+    void ScheduleRefresh();
+    // A key for the laboratory: the one door for keyboard input.
+    void ForwardKey(WPARAM key);
+    // Where a speed button is, in screen pixels.
+    RECT ScreenRect(const TControl& c) const;
+    // A screen point of the model's (its outer frame's coordinates, in bench pixels).
+    POINT ModelToScreen(int x, int y) const;
+
+    // A file dropped on the window; without it the window takes no drops.
+    std::function<void(const std::wstring&)> OnFileDropped;
+    // Runs when the window is closed, before the model goes.
+    std::function<void()> OnClose;
+    // Runs when a menu of the window waits for the user.
+    std::function<void()> OnMenuIdle;
+    // Runs when the bench's picture changed.
+    std::function<void()> OnChanged;
+    // The bench's top left pixel on the screen.
+    POINT BenchOrigin() const;
+
+private:
+    static LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    static LRESULT CALLBACK BenchProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    LRESULT Main(UINT msg, WPARAM wp, LPARAM lp);
+    LRESULT BenchMessage(UINT msg, WPARAM wp, LPARAM lp);
+
+    struct Button {
+        TSpeedButton* Model;
+    };
+
+    void StoreGeometry();
+    void PlaceChildren();
+    void SetScale(int scale);
+    void Centre();
+    void PaintPanels(HDC dc, const RECT& dirty);
+    static void DrawMenuPicture(HDC dc, HBITMAP picture, const RECT& place);
+    void DrawPanels();
+    int ButtonAt(int x, int y) const;
+    void SetHot(int button);
+    void UpdateTools();
+    void SyncScrollBars();
+    void Scrolled(HWND bar, WORD request);
+    void BenchMouse(UINT msg, WPARAM wp, LPARAM lp);
+    void UpdateBenchHint(int x, int y);
+    void Click(TSpeedButton* button);
+
+    HWND window_ = nullptr;
+    HWND benchWindow_ = nullptr;
+    HWND horz_ = nullptr;
+    HWND vert_ = nullptr;
+    HWND tips_ = nullptr;
+    TForm* form_;
+    TScrollBox* bench_ = nullptr;
+    ComponentWatch watch_;
+    int scale_ = 1;
+    std::vector<TPanel*> panels_;
+    std::vector<TBevel*> bevels_;
+    std::vector<Button> buttons_;
+    win32::Surface panelSurface_;
+    win32::Surface benchSurface_;
+    bool benchFresh_ = false; // the surface holds the whole composed bench
+    int hot_ = -1;
+    int pressed_ = -1;
+    bool tracking_ = false;
+    bool middleHeard_ = false;
+    bool refreshQueued_ = false;
+    bool shownOnce_ = false;
+    const TControl* hinted_ = nullptr;
+    std::wstring hintText_;
+    std::vector<int> layout_;
+};

@@ -1,0 +1,81 @@
+// What the Windows host's parts share: text in UTF-16, whole-pixel scaling,
+// pictures as device-independent bitmaps, the mouse's keys, and files.
+#pragma once
+
+#include "frontend/win32/WinApi.h"
+#include "platform/Controls.h"
+#include "platform/Graphics.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace win32 {
+
+// The laboratory speaks UTF-8, Windows UTF-16.
+std::wstring Widen(std::string_view utf8);
+std::string Narrow(std::wstring_view utf16);
+
+// Whole device pixels per bench pixel for a screen's dots per inch: 96 is
+// one, 144 (150 %) and 192 are two; never less than one.
+int ScaleForDpi(int dpi);
+// A device coordinate in bench pixels, rounded down (a captured mouse can be
+// left of or above the window).
+int ToLogical(int device, int scale);
+
+// The keys and buttons of a mouse message (its MK_ flags), the Alt key and
+// the middle button as the bench heard it.
+TShiftState ShiftOf(WPARAM keys, bool alt, bool middle);
+
+// TColor is 0x00BBGGRR; a 32-bit DIB wants 0x00RRGGBB.
+inline std::uint32_t ToBgrx(TColor c)
+{
+    return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+}
+
+// A top-down 32-bit picture in memory, in bench pixels, drawn to a window
+// at a whole-pixel scale without smoothing.
+class Surface {
+public:
+    Surface() = default;
+    ~Surface();
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+
+    // Resizes (contents lost); false when the system has no room.
+    bool Resize(int width, int height);
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    std::uint32_t* Row(int y) { return bits_ + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_); }
+    // Copies r of the bitmap (same size as the surface) in, clipped.
+    void Take(const TBitmap& bitmap, const TRect& r);
+    // Draws r (bench pixels) at the device point of its top left corner times scale.
+    void Blit(HDC dc, const TRect& r, int scale) const;
+
+private:
+    void Free();
+    HDC dc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+    std::uint32_t* bits_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+// A glyph or menu picture as a 32-bit bitmap with premultiplied alpha, its
+// transparent colour see-through, each pixel scale times scale. Null when empty.
+HBITMAP AlphaPicture(const TBitmap& bitmap, int scale);
+
+// The pointer of a drag over the bench: an arrow with a small sheet.
+HCURSOR DragCursor();
+
+// Reads at most limit + 1 bytes of a regular file, so that the loader can say
+// "too large" without the whole of a huge file in memory.
+bool ReadBounded(const std::wstring& path, std::size_t limit, std::string& bytes);
+// Writes a new file beside the target, flushes it and puts it in place of the
+// target: a crash leaves the old file or the new one, never half of one.
+// Creates the target's folder when missing.
+bool WriteAtomically(const std::wstring& path, std::string_view text);
+
+} // namespace win32
