@@ -69,11 +69,11 @@ Module.access = (function () {
     }
     #cue[data-drop=no]::after { content: '✕'; background: #b00020; }
     #help-button {
-      position: absolute; right: 3px; top: 2px; z-index: 1; height: 16px; padding: 0 4px; font: 11px "DejaVu Sans", Tahoma, sans-serif;
+      position: absolute; right: 23px; top: 2px; z-index: 1; height: 16px; padding: 0 4px; font: 11px "DejaVu Sans", Tahoma, sans-serif;
       color: #000; background: #f0f0f0; border: 1px solid; border-color: #fff #404040 #404040 #fff;
     }
     #help-button:focus-visible { outline: 2px solid #000; outline-offset: 1px; }
-    .caption { padding-right: 90px; }
+    .caption { padding-right: 110px; }
     @media (pointer: coarse), (any-pointer: coarse) {
       [role=menuitem] { min-height: 32px; box-sizing: border-box; }
     }
