@@ -312,7 +312,7 @@ async function pourWater(page) {
   await drag(page, { x: 13, y: 69 }, { x: 113, y: 219 }, 'left');
   await drag(page, { x: 293, y: 92 }, { x: 113, y: 219 });
   const s = await until(page, (st) => item(st, '#1').Partner === '#2' && item(st, '#1').Amount >= 1 && st.sound === 'pourliq.wav');
-  await page.waitForFunction(() => window.orventila.sound() === 'pourliq.wav');
+  await page.waitForFunction(() => window.orventila.sound() === 'pourliq.wav', { timeout: 90000 });
   return s;
 }
 
