@@ -691,6 +691,8 @@ Module.page = (function () {
     // The last link the page made to copy, or null.
     link: () => lastLink,
     scale: () => scale,
+    // How often the laboratory woke, looked at and drew the bench, and wrote it out.
+    counters: () => JSON.parse(Module.UTF8ToString(call('lab_counters'))),
   };
 
   return {
