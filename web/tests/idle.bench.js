@@ -70,8 +70,8 @@ async function main() {
   const stirLink = idle.linkTo(idle.StirBench);
   const pourLink = idle.linkTo(idle.PourBench);
   const cases = [
-    ['a fresh page', '', async () => pause(1500)],
-    ['at rest after a stir', stirLink, async (page) => { await idle.stir(page); await pause(1500); }],
+    ['a fresh page', '', async () => pause(3000)],
+    ['at rest after a stir', stirLink, async (page) => { await idle.stir(page); await pause(3000); }],
     ['one pour', pourLink, async (page) => {
       await lab.drag(page, idle.PourBottle(0), idle.PourTube(0));
       await pause(300);

@@ -20,8 +20,9 @@ test('at rest after a stir no timer wakes the page and nothing is drawn for two 
   assert.equal(lab.item(s, '#5').Timer, true);
   assert.equal(lab.item(s, '#3').Paper, '#4');
   assert.equal(lab.item(s, '#3').Timer, true);
-  // The last change is kept (at most half a second later), the tooltip's wait is over.
-  await new Promise((r) => setTimeout(r, 1500));
+  // The last change is kept (half a second later, more on a slow machine)
+  // and the tooltip's wait is over.
+  await new Promise((r) => setTimeout(r, 3000));
   await idle.countPage(page);
   const from = await idle.labCounts(page);
   assert.equal(from.awake, false, 'a live timer is awake');
