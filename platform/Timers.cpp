@@ -28,18 +28,36 @@ void TTimer::SetEnabled(bool e)
 
 void TTimer::SetIdle(bool idle)
 {
-    if (idle == idle_) return;
-    idle_ = idle;
-    TTimerService& service = TTimerService::Instance();
-    // The beats missed while idle are skipped, not made up.
-    if (!idle_ && interval_ > 0 && due_ <= service.Now())
-        due_ += ((service.Now() - due_) / interval_ + 1) * static_cast<std::int64_t>(interval_);
-    service.Changed();
+    Rest(idle_, idle);
+}
+
+void TTimer::SetAsleep(bool asleep)
+{
+    Rest(asleep_, asleep);
+}
+
+void TTimer::Rest(bool& flag, bool value)
+{
+    if (value == flag) return;
+    const bool rested = idle_ || asleep_;
+    flag = value;
+    // The beats missed while resting are skipped, not made up.
+    if (rested && !idle_ && !asleep_) due_ = NextBeat();
+    TTimerService::Instance().Changed();
+}
+
+std::int64_t TTimer::NextBeat() const
+{
+    const std::int64_t now = TTimerService::Instance().Now();
+    if (interval_ == 0 || due_ > now) return due_;
+    return due_ + ((now - due_) / interval_ + 1) * static_cast<std::int64_t>(interval_);
 }
 
 std::int64_t TTimer::DueIn() const
 {
-    return due_ - TTimerService::Instance().Now();
+    // An idle timer's file keeps the beat it stopped on; a sleeping one's,
+    // the tick it would have next had it ticked, as a waking one does.
+    return (asleep_ && !idle_ ? NextBeat() : due_) - TTimerService::Instance().Now();
 }
 
 void TTimer::Resume(std::int64_t dueIn, bool idle)
@@ -47,6 +65,7 @@ void TTimer::Resume(std::int64_t dueIn, bool idle)
     TTimerService& service = TTimerService::Instance();
     due_ = service.Now() + dueIn;
     idle_ = idle;
+    asleep_ = false;
     service.Changed();
 }
 
@@ -61,7 +80,7 @@ namespace {
 
 bool Runs(const TTimer& t)
 {
-    return t.Enabled() && t.Interval() > 0 && !t.Idle();
+    return t.Enabled() && t.Interval() > 0 && !t.Idle() && !t.Asleep();
 }
 
 } // namespace

@@ -35,6 +35,13 @@ public:
     // could do nothing for now.
     bool Idle() const { return idle_; }
     void SetIdle(bool idle);
+    // A sleeping timer, too, wakes nobody and keeps its beat, but it is not
+    // part of its owner's state: it says when it would tick (DueIn) as if it
+    // had ticked all along. For an owner whose ticks do nothing until some
+    // input comes; the owner wakes it then, and a bench file never tells
+    // a sleeping timer from a ticking one.
+    bool Asleep() const { return asleep_; }
+    void SetAsleep(bool asleep);
     // Milliseconds until the next tick; for a bench file, which resumes the
     // timer with the same phase.
     std::int64_t DueIn() const;
@@ -44,9 +51,13 @@ public:
 private:
     friend class TTimerService;
     void Restart(); // counts a whole interval from now
+    // The first beat after now, the beats missed while resting skipped.
+    std::int64_t NextBeat() const;
+    void Rest(bool& flag, bool value);
     unsigned interval_ = 1000;
     bool enabled_ = true;
     bool idle_ = false;
+    bool asleep_ = false;
     std::int64_t due_ = 0;
     std::uint64_t serial_ = 0;
 };
@@ -63,7 +74,8 @@ public:
     void Advance(std::int64_t ms, const std::function<void()>& afterTick = {});
     // Real clock: time jumps to now; each overdue timer fires once (coalesced).
     void RunDue(std::int64_t now, const std::function<void()>& afterTick = {});
-    // When the next tick is due, or nothing when no timer is alive and enabled.
+    // When the next tick is due, or nothing when no timer is alive, enabled
+    // and awake (neither idle nor asleep): then a host sleeps.
     std::optional<std::int64_t> NextDue() const;
 
     int LiveCount() const { return static_cast<int>(timers_.size()); }

@@ -49,6 +49,8 @@ public:
     void DissolveStep();
     // Whether some solid lying in the tube could still dissolve.
     bool CanDissolve() const;
+    // Whether the next DissolveStep would change anything.
+    bool DissolveHasWork() const;
 
     // ---- Pouring ----
     void StartTimer();
@@ -58,6 +60,8 @@ public:
     void SetPourMode(std::uint8_t Mode);
     void SetUpPour(TLabVessel& Source);
     void PourTick(TObject* Sender);
+    // Whether the next PourTick would change anything.
+    bool TickHasWork() const;
     void PourStep(TLabVessel& Source);
     void PlaceRod(TRod& Rod);
     void InsertPaper();

@@ -72,6 +72,14 @@ bool TTube::CanDissolve() const
     return load && !NothingToTake(*load, Solid);
 }
 
+bool TTube::DissolveHasWork() const
+{
+    // What DissolveStep does nothing for: no dissolving pair, or a settled one
+    // with nothing to take.
+    const std::optional<TLoad> load = LoadOf(Material.Code, Liquid, SolidTotal);
+    return load && (!Settled || !NothingToTake(*load, Solid));
+}
+
 void TTube::DissolveStep()
 {
     const std::optional<TLoad> load = LoadOf(Material.Code, Liquid, SolidTotal);

@@ -164,6 +164,9 @@ void TTube::ReleasePaper()
 void TTube::StartTimer()
 {
     if (PourTimer == nullptr) PourTimer = MakeTimer(PourInterval, [this](TObject* Sender) { PourTick(Sender); });
+    // A new source or strip: the ticks may have work again (a strip alone
+    // gives them none).
+    if (PourTimer != nullptr) PourTimer->SetAsleep(!TickHasWork());
 }
 
 void TTube::StopPouring()
@@ -203,6 +206,21 @@ void TTube::PourTick(TObject*)
         DissolveStep();
         break;
     default: break;
+    }
+    // A timer kept for a strip or a stirring rod, with nothing to pour or
+    // dissolve, sleeps until StartTimer: only a new source or strip can give
+    // its ticks work again.
+    if (PourTimer != nullptr && !TickHasWork()) PourTimer->SetAsleep(true);
+}
+
+bool TTube::TickHasWork() const
+{
+    const std::optional<TPourSource> source = PourSourceOf(Partner);
+    switch (PourMode) {
+    case pmSolid: return source && source->PoursSolid();
+    case pmLiquid: return source && !source->PoursSolid();
+    case pmMixture: return source || DissolveHasWork();
+    default: return false;
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 // What the page does for the host; page.js defines Module.page.
 EM_JS(void, page_show_message, (const char* text), { Module.page.showMessage(UTF8ToString(text)); });
@@ -413,18 +414,35 @@ void WebHost::Frame()
     frameQueued_ = false;
     TScrollBox* bench = Bench();
     if (bench == nullptr) return;
+    ++counters_.Frames;
     const int oldWidth = bench->Image().Width();
     const int oldHeight = bench->Image().Height();
     TRect changed = bench->Update();
     const TBitmap& image = bench->Image();
-    if (repaintAll_ || image.Width() != oldWidth || image.Height() != oldHeight)
-        changed = Rect(0, 0, image.Width(), image.Height());
+    const bool all = repaintAll_ || image.Width() != oldWidth || image.Height() != oldHeight;
+    if (all) changed = Rect(0, 0, image.Width(), image.Height());
     repaintAll_ = false;
-    page_bench(bench->Left(), bench->Top(), bench->Width(), bench->Height(), bench->ClientAreaWidth(),
-               bench->ClientAreaHeight(), bench->HorzScrollBarVisible(), bench->HorzScrollBar().Range,
-               bench->HorzScrollBar().Position, bench->VertScrollBarVisible(), bench->VertScrollBar().Range,
-               bench->VertScrollBar().Position);
-    SendBench(changed);
+    // The page's layout only when it changed: restyling it costs the page a
+    // style pass even when nothing moves.
+    const std::array<int, 12> layout{bench->Left(),
+                                     bench->Top(),
+                                     bench->Width(),
+                                     bench->Height(),
+                                     bench->ClientAreaWidth(),
+                                     bench->ClientAreaHeight(),
+                                     bench->HorzScrollBarVisible(),
+                                     bench->HorzScrollBar().Range,
+                                     bench->HorzScrollBar().Position,
+                                     bench->VertScrollBarVisible(),
+                                     bench->VertScrollBar().Range,
+                                     bench->VertScrollBar().Position};
+    if (all || layout != layout_) {
+        layout_ = layout;
+        page_bench(layout[0], layout[1], layout[2], layout[3], layout[4], layout[5], layout[6], layout[7], layout[8],
+                   layout[9], layout[10], layout[11]);
+    }
+    // A frame that changed no pixel draws nothing.
+    if (all || !IntersectRect(changed, Rect(0, 0, image.Width(), image.Height())).IsEmpty()) SendBench(changed);
 }
 
 // The changed rectangle of the composed bench, as RGBA rows.
@@ -436,6 +454,7 @@ void WebHost::SendBench(const TRect& changed)
         page_draw(nullptr, 0, 0, 0, 0, image.Width(), image.Height());
         return;
     }
+    ++counters_.Draws;
     pixels_.resize(static_cast<std::size_t>(r.Width()) * static_cast<std::size_t>(r.Height()));
     auto out = pixels_.begin();
     for (int y = r.Top; y < r.Bottom; ++y) out = std::transform(image.Row(y) + r.Left, image.Row(y) + r.Right, out, Opaque);
@@ -455,12 +474,30 @@ void WebHost::Arm()
                                     static_cast<double>(std::max<std::int64_t>(0, *next - Now())), this);
 }
 
+// Only awake timers come due (an idle or sleeping one wakes nobody), and each
+// of their ticks may change the bench: worth keeping. Its pictures reach the
+// page through the bench's OnChange, so a tick that changed none draws nothing.
 void WebHost::Tick()
 {
     clock_ = 0;
+    ++counters_.Wakeups;
     TTimerService::Instance().RunDue(Now());
-    AfterInput();
+    ScheduleKeep();
     Arm();
+}
+
+const std::string& WebHost::Counters()
+{
+    const std::optional<std::int64_t> due = TTimerService::Instance().NextDue();
+    result_ = document::JsonObject()
+                  .Number("wakeups", counters_.Wakeups)
+                  .Number("frames", counters_.Frames)
+                  .Number("draws", counters_.Draws)
+                  .Number("saves", counters_.Saves)
+                  .Number("timers", TTimerService::Instance().LiveCount())
+                  .Bool("awake", due.has_value())
+                  .Text();
+    return result_;
 }
 
 // --- bench files and keeping -------------------------------------------------------
@@ -536,6 +573,7 @@ void WebHost::KeepNow()
     const double started = emscripten_get_now();
     const std::string& text = Save();
     keepCost_ = emscripten_get_now() - started;
+    ++counters_.Saves;
     if (text.empty() || text == kept_) return;
     kept_ = text;
     page_keep(kept_.c_str());

@@ -9,6 +9,7 @@
 #include "platform/Host.h"
 #include "platform/Touch.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -68,6 +69,9 @@ public:
     void Frame();
     // The timer service's time on the page's clock, in ms.
     std::int64_t Now() const;
+    // What the host has done since the page opened, for tests and
+    // measurements: {"wakeups","frames","draws","saves","timers","awake"}.
+    const std::string& Counters();
 
 private:
     TScrollBox* Bench() const;
@@ -110,5 +114,12 @@ private:
     std::string sound_;
     std::vector<std::string> messages_;
     std::vector<std::uint32_t> pixels_;
+    std::array<int, 12> layout_{}; // the bench's layout as the page last heard it
+    struct {
+        long long Wakeups = 0; // timer service clock timeouts
+        long long Frames = 0;  // animation frames that looked at the bench
+        long long Draws = 0;   // frames that sent pixels
+        long long Saves = 0;   // benches written out to compare with the kept one
+    } counters_;
     std::string result_;
 };

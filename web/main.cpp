@@ -104,6 +104,11 @@ EMSCRIPTEN_KEEPALIVE void lab_keep_now()
     host->KeepNow();
 }
 
+EMSCRIPTEN_KEEPALIVE const char* lab_counters()
+{
+    return host->Counters().c_str();
+}
+
 EMSCRIPTEN_KEEPALIVE int lab_largest_file()
 {
     return static_cast<int>(document::LargestFile);

@@ -956,6 +956,8 @@ Module.page = (function () {
     scale: () => scale,
     // Whether the window is fitted to the page (else at actual size).
     fitted: () => fitted,
+    // How often the laboratory woke, looked at and drew the bench, and wrote it out.
+    counters: () => JSON.parse(Module.UTF8ToString(call('lab_counters'))),
   };
 
   return {

@@ -83,8 +83,8 @@ BenchFiles::BenchFiles(TSolubilityForm& form, QtHost& host, QString autosaveFile
         Cleaned();
     };
 
+    timer_.setSingleShot(true);
     QObject::connect(&timer_, &QTimer::timeout, [this] { Autosave(); });
-    if (!autosaveFile_.isEmpty()) timer_.start(AutosaveInterval);
 }
 
 BenchFiles::~BenchFiles()
@@ -139,6 +139,7 @@ bool BenchFiles::Load(const QString& path, bool fromAutosave)
     currentFile_ = QFileInfo(path).absoluteFilePath();
     // The opened bench is the one to bring back after a crash.
     autosaved_.clear();
+    Changed();
     if (!card_.Empty()) host_.ShowCard(card_.Title, card_.Instruction);
     return true;
 }
@@ -194,6 +195,13 @@ void BenchFiles::Autosave()
     if (text == autosaved_) return;
     if (!WriteAtomically(autosaveFile_, text)) return; // tried again at the next change
     autosaved_ = std::move(text);
+}
+
+// Not later than AutosaveInterval after the first change since the last
+// look, however busy the bench: a pour is kept twice a second.
+void BenchFiles::Changed()
+{
+    if (form_ != nullptr && !autosaveFile_.isEmpty() && !timer_.isActive()) timer_.start(AutosaveInterval);
 }
 
 void BenchFiles::ForgetAutosave()

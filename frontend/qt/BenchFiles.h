@@ -32,7 +32,8 @@ public:
     BenchFiles& operator=(const BenchFiles&) = delete;
 
     FileDialog AskForFile = SystemDialog;
-    // How often the bench is compared with the autosave, in ms.
+    // How long after a change the bench is compared with the autosave, in ms:
+    // a crash loses at most that much. A bench at rest is never looked at.
     static constexpr int AutosaveInterval = 500;
 
     // Each tells the pupil what went wrong, in a message box, and then says false.
@@ -47,6 +48,8 @@ public:
     void Closed();
     // Writes the autosave now if the bench changed since it was last written.
     void Autosave();
+    // The bench may have changed: autosaved within AutosaveInterval.
+    void Changed();
 
     QMenu& Menu() { return *menu_; }
     // The file that save writes to without asking; empty before one is chosen.

@@ -301,6 +301,7 @@ void BenchView::ScheduleRefresh()
 void BenchView::Refresh()
 {
     refreshQueued_ = false;
+    if (const std::function<void()> handler = OnRefresh) handler();
     // The pointer follows a drag: over a control that accepts it, elsewhere,
     // and back to the arrow when it ends or its bench goes.
     const Qt::CursorShape shape = ShapeOf(bench_ != nullptr ? bench_->Cursor() : crDefault);

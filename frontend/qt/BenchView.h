@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class BenchView;
@@ -79,6 +80,9 @@ public:
     // Brings the composed image up to date and repaints what changed; puts
     // the canvas and the scroll bars where the model has them.
     void Refresh();
+    // Told at every refresh: after each input, tick or change of the bench,
+    // which are all the moments the bench can change.
+    std::function<void()> OnRefresh;
     // Escape: cancels a drag on the bench.
     void KeyEscape();
     // A key for the laboratory (the form that owns the bench); true when it

@@ -208,6 +208,7 @@ LabWindow* QtHost::Show(TForm& form)
     window_->setWindowIcon(QIcon::fromTheme(QStringLiteral(ORVENTILA_APP_ID)));
     if (auto* lab = dynamic_cast<TSolubilityForm*>(&form)) {
         files_ = std::make_unique<BenchFiles>(*lab, *this, autosaveFile_);
+        window_->Bench()->OnRefresh = [this] { files_->Changed(); };
         window_->OnFileDropped = [this](const QString& path) { files_->Open(path); };
     }
     window_->show();

@@ -6,6 +6,9 @@
 #include "document/BenchFile.h"
 #include "frontend/qt/QtHost.h"
 #include "frontend/qt/Texts.h"
+#include "tools/Paper.h"
+#include "tools/Rod.h"
+#include "tube/Tube.h"
 
 #include <QApplication>
 #include <QDir>
@@ -369,3 +372,86 @@ TEST_F(BenchFilesTest, TheProgramOpensTheFileGivenOnItsCommandLine)
 }
 
 } // namespace
+
+namespace {
+
+// Counts the timer events and paints the whole application receives.
+class Wakeups : public QObject {
+public:
+    Wakeups() { QCoreApplication::instance()->installEventFilter(this); }
+    ~Wakeups() override { QCoreApplication::instance()->removeEventFilter(this); }
+    int Timers = 0;
+    int Paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Timer) ++Timers;
+        if (e->type() == QEvent::Paint) ++Paints;
+        return false;
+    }
+};
+
+} // namespace
+
+// After pours, a stir and a strip put in a tube, the program at rest wakes
+// for nothing: no timer, no paint, no autosave, though the rod's and the
+// tube's timers are kept. The autosave kept the bench as it is.
+TEST_F(BenchFilesTest, AtRestAfterAStirNothingWakesTheProgram)
+{
+    files->Start({});
+    TScrollBox& bench = *form->ScrollBox;
+    form->CMTubeClick(form);
+    auto* tube = dynamic_cast<TTube*>(bench.ControlList().back());
+    ASSERT_NE(tube, nullptr);
+    tube->SetLeft(300);
+    const auto dropOnTube = [&](void (TSolubilityForm::*create)(TObject*)) {
+        (form->*create)(form);
+        TControl* item = bench.ControlList().back();
+        const int x = item->Left() + item->Width() / 2;
+        const int y = item->Top() + item->Height() / 2;
+        bench.MouseDown(mbRight, ssRight, x, y);
+        for (int step = 1; step <= 10; ++step)
+            bench.MouseMove(ssRight, x + (312 - x) * step / 10, y + (60 - y) * step / 10);
+        bench.MouseUp(mbRight, 0, 312, 60);
+        host->Window()->Bench()->Refresh();
+        return item;
+    };
+    const auto clickTube = [&] {
+        bench.MouseDown(mbLeft, ssLeft, 312, 60);
+        bench.MouseUp(mbLeft, 0, 312, 60);
+        host->Window()->Bench()->Refresh();
+    };
+    dropOnTube(&TSolubilityForm::CMNaClClick);
+    ASSERT_TRUE(WaitFor([&] { return tube->Amount >= 1; }, 5000));
+    clickTube();
+    dropOnTube(&TSolubilityForm::CMWaterClick);
+    ASSERT_TRUE(WaitFor([&] { return tube->Amount >= 3; }, 5000));
+    clickTube();
+    auto* rod = dynamic_cast<TRod*>(dropOnTube(&TSolubilityForm::CMRodClick));
+    ASSERT_NE(rod, nullptr);
+    ASSERT_TRUE(rod->Stirring);
+    ASSERT_TRUE(WaitFor([&] { return tube->Settled; }, 10000));
+    Pause(200);
+    clickTube();
+    ASSERT_FALSE(rod->Stirring);
+    ASSERT_NE(rod->MotionTimer, nullptr);
+    form->CMTubeClick(form);
+    auto* second = dynamic_cast<TTube*>(bench.ControlList().back());
+    second->SetLeft(300);
+    tube->SetLeft(200);
+    dropOnTube(&TSolubilityForm::CMPaperClick);
+    ASSERT_NE(second->Paper, nullptr);
+    ASSERT_NE(second->PourTimer, nullptr);
+    // The last change is autosaved within its half-second.
+    Pause(BenchFiles::AutosaveInterval + 100);
+    ASSERT_EQ(ReadAll(AutosaveFile()), Bench());
+    const QDateTime written = QFileInfo(AutosaveFile()).lastModified();
+
+    EXPECT_FALSE(TTimerService::Instance().NextDue().has_value());
+    Wakeups wakeups;
+    Pause(2000);
+    EXPECT_EQ(wakeups.Timers, 0);
+    EXPECT_EQ(wakeups.Paints, 0);
+    EXPECT_EQ(QFileInfo(AutosaveFile()).lastModified(), written);
+}

@@ -62,6 +62,46 @@ TEST_F(TimerTest, AnIdleTimerWakesNobodyAndKeepsItsBeat)
     delete t;
 }
 
+// A sleeping timer rests like an idle one, but says when it would tick had
+// it ticked all along (what a bench file keeps), so that a file cannot tell
+// it from a ticking one. An idle timer keeps the beat it stopped on.
+TEST_F(TimerTest, ASleepingTimerWakesNobodyAndSaysWhenItWouldTick)
+{
+    TTimer* sleeping = Make("s", 100);
+    TTimer* idle = Make("i", 100);
+    TTimer* ticking = Make("t", 100);
+    service.Advance(30);
+    const int changes = scheduleChanges;
+    sleeping->SetAsleep(true);
+    idle->SetIdle(true);
+    EXPECT_GT(scheduleChanges, changes + 1);
+    EXPECT_EQ(service.NextDue(), 100);
+    service.Advance(1250);
+    EXPECT_EQ(log, (Log{"t@100", "t@200", "t@300", "t@400", "t@500", "t@600", "t@700", "t@800", "t@900", "t@1000",
+                        "t@1100", "t@1200"}));
+    EXPECT_EQ(sleeping->DueIn(), ticking->DueIn());
+    EXPECT_EQ(sleeping->DueIn(), 20);
+    EXPECT_EQ(idle->DueIn(), 100 - 1280);
+    // Both asleep and idle: the idle beat is what a file keeps.
+    idle->SetAsleep(true);
+    EXPECT_EQ(idle->DueIn(), 100 - 1280);
+    idle->SetIdle(false);
+    EXPECT_EQ(service.NextDue(), 1300);
+    EXPECT_EQ(idle->DueIn(), 20);
+    // Resuming from a file wakes it.
+    sleeping->Resume(7, false);
+    EXPECT_FALSE(sleeping->Asleep());
+    log.clear();
+    service.Advance(30);
+    EXPECT_EQ(log, (Log{"s@1287", "t@1300"}));
+    sleeping->SetAsleep(true);
+    sleeping->SetAsleep(false);
+    EXPECT_EQ(sleeping->DueIn(), 1387 - service.Now());
+    delete sleeping;
+    delete idle;
+    delete ticking;
+}
+
 } // namespace
 
 TEST_F(TimerTest, AdvanceFiresEachTickAtItsOwnMomentTiesInCreationOrder)

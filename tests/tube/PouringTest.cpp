@@ -532,3 +532,79 @@ TEST_F(PouringTest, AMixtureShowsWhatItHoldsOnceThePourHasEnded)
         delete bottle;
     }
 }
+
+// A timer kept with nothing to pour or dissolve (for a strip, or while the rod
+// stirs a settled solution) sleeps: it wakes no host, and the next source
+// wakes it on the beat it always had, as if it had ticked all along.
+TEST_F(PouringTest, AKeptTimerWithNothingToDoSleepsUntilTheNextSource)
+{
+    struct Case {
+        const char* Name;
+        // Leaves the tube with a kept timer; gives the rod standing in it, if any.
+        std::function<TRod*(TTube&)> Rest;
+    };
+    const auto pourIn = [this](TTube& tube, TLabVessel* source) {
+        DragOnto(*source, tube);
+        for (int i = 0; i < 1000 && tube.Partner != nullptr; ++i) Ticks(1);
+    };
+    const Case cases[] = {
+        {"a strip in an empty tube",
+         [this](TTube& tube) {
+             DragOnto(*Put<TPaper>(330, 10), tube);
+             return nullptr;
+         }},
+        {"a strip after a water pour",
+         [&](TTube& tube) {
+             DragOnto(*Put<TPaper>(330, 10), tube);
+             pourIn(tube, PutSource(WaterBottle, 2, 1, 1));
+             return nullptr;
+         }},
+        {"the rod in settled salt water",
+         [&](TTube& tube) {
+             pourIn(tube, PutSource(Boxes()[0], 1, 1, 1));
+             pourIn(tube, PutSource(WaterBottle, 5, 1, 1));
+             EXPECT_FALSE(tube.Settled);
+             auto* rod = Put<TRod>(300, 10);
+             DragOnto(*rod, tube);
+             EXPECT_EQ(tube.Partner, rod);
+             Ticks(100);
+             EXPECT_TRUE(tube.Settled);
+             return rod;
+         }},
+    };
+    TTimerService& service = TTimerService::Instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTube* tube = PutTube(200, 150);
+        const TRod* rod = c.Rest(*tube);
+        ASSERT_NE(tube->PourTimer, nullptr);
+        EXPECT_TRUE(tube->PourTimer->Asleep());
+        // Only the stirring rod's timer still wakes the host.
+        if (rod == nullptr) EXPECT_FALSE(service.NextDue().has_value());
+        else EXPECT_EQ(service.NextDue(), service.Now() + rod->MotionTimer->DueIn());
+        // As a file keeps it: a whole tick away, as if it had just ticked.
+        EXPECT_EQ(tube->PourTimer->DueIn(), 100);
+
+        const Extended amount = tube->Amount;
+        service.Advance(12345);
+        EXPECT_EQ(tube->Amount, amount);
+        if (rod != nullptr) {
+            // The click that takes the rod out ends the timer too.
+            LeftClick(*tube);
+            EXPECT_EQ(tube->PourTimer, nullptr);
+        } else {
+            TLabVessel* bottle = PutSource(WaterBottle, 3, 1, 1);
+            DragOnto(*bottle, *tube);
+            ASSERT_EQ(tube->Partner, bottle);
+            EXPECT_FALSE(tube->PourTimer->Asleep());
+            // On the old beat: 12345 ms later is 55 ms before the next one.
+            EXPECT_EQ(service.NextDue(), service.Now() + 55);
+            service.Advance(54);
+            EXPECT_EQ(tube->Amount, amount);
+            service.Advance(1);
+            EXPECT_GT(tube->Amount, amount);
+        }
+        const std::vector<TControl*> items = bench->ControlList();
+        for (TControl* item : items) delete item;
+    }
+}
