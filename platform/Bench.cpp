@@ -7,12 +7,34 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace {
 
 TRect Offset(const TRect& r, int dx, int dy)
 {
     return TRect{r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
+}
+
+bool Meets(const TRect& a, const TRect& b)
+{
+    return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+// What of u lies outside b, in at most four rectangles.
+template <class Out>
+void Subtract(const TRect& u, const TRect& b, Out& out)
+{
+    if (!Meets(u, b)) {
+        out.push_back(u);
+        return;
+    }
+    if (b.Top > u.Top) out.push_back(TRect{u.Left, u.Top, u.Right, b.Top});
+    if (b.Bottom < u.Bottom) out.push_back(TRect{u.Left, b.Bottom, u.Right, u.Bottom});
+    const int top = std::max(u.Top, b.Top);
+    const int bottom = std::min(u.Bottom, b.Bottom);
+    if (b.Left > u.Left) out.push_back(TRect{u.Left, top, b.Left, bottom});
+    if (b.Right < u.Right) out.push_back(TRect{b.Right, top, u.Right, bottom});
 }
 
 } // namespace
@@ -29,6 +51,7 @@ TScrollBox::~TScrollBox()
     OnChange = nullptr;
     drag_.reset();
     capture_ = nullptr;
+    moved_ = nullptr;
     for (TControl** p : watches_) *p = nullptr;
     watches_.clear();
     for (TGraphicControl* c : paints_) c->queued_ = false;
@@ -131,6 +154,7 @@ void TScrollBox::SetScrollPosition(int x, int y)
     horz_.Position = std::max(0, x);
     vert_.Position = std::max(0, y);
     UpdateRange();
+    BaseAllStale();
     Damage(Rect(0, 0, Width(), Height()));
 }
 
@@ -153,6 +177,7 @@ void TScrollBox::ScrollTo(int x, int y)
         drag_->Start.Y -= dy;
     }
     UpdateRange();
+    BaseAllStale();
     Damage(Rect(0, 0, Width(), Height()));
 }
 
@@ -160,6 +185,7 @@ void TScrollBox::BoundsChanged(bool resized)
 {
     if (!resized) return;
     UpdateRange();
+    BaseAllStale();
     Damage(Rect(0, 0, Width(), Height()));
 }
 
@@ -180,7 +206,9 @@ void TScrollBox::Damage(const TRect& r)
 void TScrollBox::DamageControl(const TControl* c, const TRect& r)
 {
     if (c->Parent() != this || !c->Visible()) return;
-    Damage(Offset(IntersectRect(r, Rect(0, 0, c->Width(), c->Height())), c->Left(), c->Top()));
+    const TRect changed = Offset(IntersectRect(r, Rect(0, 0, c->Width(), c->Height())), c->Left(), c->Top());
+    if (moved_ != nullptr && c->index_ < moved_->index_) BaseStale(changed);
+    Damage(changed);
 }
 
 void TScrollBox::InsertControl(TControl* c)
@@ -212,6 +240,7 @@ void TScrollBox::FocusChanged(TGraphicControl* c)
 void TScrollBox::RemoveControl(TControl* c)
 {
     ForgetInput(c);
+    if (c == moved_) moved_ = nullptr;
     if (c->windowless_) {
         auto* g = static_cast<TGraphicControl*>(c);
         if (g->queued_) {
@@ -225,9 +254,18 @@ void TScrollBox::RemoveControl(TControl* c)
 
 void TScrollBox::ChildChanged(TControl* c, const TRect& oldBounds)
 {
+    const bool shown = c->Parent() == this && c->Visible();
+    if (shown && c != moved_ && oldBounds != c->BoundsRect()) {
+        // Another child moves: the base is now what lies behind it.
+        moved_ = c;
+        BaseAllStale();
+    } else if (moved_ != nullptr && c != moved_ && (c->Parent() != this || c->index_ < moved_->index_)) {
+        BaseStale(oldBounds);
+        BaseStale(c->BoundsRect());
+    }
     // A hidden child moving shows nothing; one being hidden or removed uncovers its place.
     if (c->Visible() || oldBounds == c->BoundsRect()) Damage(oldBounds);
-    if (c->Parent() == this && c->Visible()) Damage(c->BoundsRect());
+    if (shown) Damage(c->BoundsRect());
     Recount(c);
     UpdateRange();
 }
@@ -277,58 +315,59 @@ TRect TScrollBox::Update()
     return updated_.Bounds();
 }
 
-// r lies inside the image. Front to back, the children that show in r are
-// gathered down to one that covers all of r with drawn pixels: nothing
-// under it shows, and then not even the white of the bench.
-void TScrollBox::Compose(const TRect& r)
+void TScrollBox::BaseAllStale()
 {
-    const std::vector<TControl*>& list = ControlList();
-    const TShownBounds& shown = ShownBounds();
-    const std::size_t n = shown.Size();
-    composing_.clear();
-    bool covered = false;
-    // Takes child i if it meets r; true when it covers r.
-    const auto take = [&](std::size_t i) {
-        const TRect b = shown.At(i);
-        if (b.Left >= r.Right || b.Right <= r.Left || b.Top >= r.Bottom || b.Bottom <= r.Top) return false;
-        if (!list[i]->windowless_) return false;
-        const auto* g = static_cast<const TGraphicControl*>(list[i]);
-        composing_.push_back(g);
-        return b.Left <= r.Left && b.Top <= r.Top && b.Right >= r.Right && b.Bottom >= r.Bottom && g->Opaque();
-    };
-    // The few children in front one by one: often one of them covers r.
-    constexpr std::size_t Front = 8;
-    std::size_t i = n;
-    while (i > 0 && n - i < Front && !covered) covered = take(--i);
-    if (!covered && i > 0) {
-        // The rest: which of them meet r, in one pass that vectorises, then
-        // front to back through those, skipping the others eight at a time.
-        hits_.resize(i);
-        unsigned char* hit = hits_.data();
-        const int* left = shown.Left.data();
-        const int* top = shown.Top.data();
-        const int* right = shown.Right.data();
-        const int* bottom = shown.Bottom.data();
-        for (std::size_t k = 0; k < i; ++k)
-            hit[k] = static_cast<unsigned char>((left[k] < r.Right) & (right[k] > r.Left) & (top[k] < r.Bottom) &
-                                                (bottom[k] > r.Top));
-        while (i > 0 && !covered) {
-            if (i >= 8) {
-                std::uint64_t eight = 0;
-                std::memcpy(&eight, hit + i - 8, sizeof eight);
-                if (eight == 0) {
-                    i -= 8;
-                    continue;
-                }
-            }
-            --i;
-            if (hit[i] != 0) covered = take(i);
+    std::fill(baseValid_.begin(), baseValid_.end(), 0);
+}
+
+void TScrollBox::BaseStale(const TRect& r)
+{
+    const TRect clipped = IntersectRect(r, Rect(0, 0, base_.Width(), base_.Height()));
+    if (clipped.IsEmpty()) return;
+    for (int ty = clipped.Top / BaseTile; ty <= (clipped.Bottom - 1) / BaseTile; ++ty)
+        for (int tx = clipped.Left / BaseTile; tx <= (clipped.Right - 1) / BaseTile; ++tx)
+            baseValid_[static_cast<std::size_t>(ty) * baseColumns_ + tx] = 0;
+}
+
+// Composes the base in every tile of r where it is stale.
+void TScrollBox::EnsureBase(const TRect& r)
+{
+    if (base_.Width() != image_.Width() || base_.Height() != image_.Height()) {
+        base_.SetSize(image_.Width(), image_.Height());
+        baseColumns_ = (base_.Width() + BaseTile - 1) / BaseTile;
+        const int rows = (base_.Height() + BaseTile - 1) / BaseTile;
+        baseValid_.assign(static_cast<std::size_t>(baseColumns_) * rows, 0);
+    }
+    const TRect whole = Rect(0, 0, base_.Width(), base_.Height());
+    for (int ty = r.Top / BaseTile; ty <= (r.Bottom - 1) / BaseTile; ++ty) {
+        unsigned char* valid = baseValid_.data() + static_cast<std::size_t>(ty) * baseColumns_;
+        // Each run of stale tiles in the row at once.
+        for (int tx = r.Left / BaseTile; tx <= (r.Right - 1) / BaseTile; ++tx) {
+            if (valid[tx] != 0) continue;
+            const int first = tx;
+            while (tx <= (r.Right - 1) / BaseTile && valid[tx] == 0) valid[tx++] = 1;
+            const TRect run =
+                IntersectRect(Rect(first * BaseTile, ty * BaseTile, tx * BaseTile, (ty + 1) * BaseTile), whole);
+            ComposeLayers(base_, run, 0, static_cast<std::size_t>(baseIndex_), baseScratch_, false);
         }
     }
-    if (!covered)
-        for (int y = r.Top; y < r.Bottom; ++y) std::fill_n(image_.Row(y) + r.Left, r.Width(), clWhite);
-    for (auto it = composing_.rbegin(); it != composing_.rend(); ++it)
-        (*it)->ComposeOnto(image_, IntersectRect(r, (*it)->BoundsRect()));
+}
+
+// r lies inside the image. The children behind the one last moved come from
+// the base; focus rectangles go over everything.
+void TScrollBox::Compose(const TRect& r)
+{
+    const bool useBase = moved_ != nullptr && moved_->index_ > 0;
+    if (useBase) {
+        if (moved_->index_ != baseIndex_) {
+            // The children behind it are others now.
+            baseIndex_ = moved_->index_;
+            BaseAllStale();
+        }
+        EnsureBase(r);
+    }
+    ComposeLayers(image_, r, useBase ? static_cast<std::size_t>(baseIndex_) : 0, ControlList().size(), scratch_,
+                  useBase);
     // XOR focus rectangles over everything, each clipped to its own control.
     for (const TGraphicControl* g : focused_) {
         if (!g->Visible()) continue;
@@ -341,4 +380,72 @@ void TScrollBox::Compose(const TRect& r)
             }
         }
     }
+}
+
+// Composes the children from index `from` to before `to`, in r of target,
+// over white or over the base. Front to back, each child that shows in r keeps the parts
+// of r that no opaque child in front of it covers; what none covers is
+// filled first, then the parts are composed back to front.
+void TScrollBox::ComposeLayers(TBitmap& target, const TRect& r, std::size_t from, std::size_t to, Scratch& scratch,
+                               bool overBase)
+{
+    const std::vector<TControl*>& list = ControlList();
+    const TShownBounds& shown = ShownBounds();
+    std::vector<Part>& parts = scratch.Parts;
+    std::vector<TRect>& uncovered = scratch.Uncovered;
+    std::vector<TRect>& next = scratch.Next;
+    parts.clear();
+    uncovered.assign(1, r);
+    // Past this many pieces an opaque child no longer cuts them: composing
+    // what it covers is still right, only slower.
+    constexpr std::size_t MostPieces = 32;
+    const auto take = [&](std::size_t i) {
+        const TRect b = shown.At(i);
+        if (!Meets(b, r) || !list[i]->windowless_) return;
+        const auto* g = static_cast<const TGraphicControl*>(list[i]);
+        for (const TRect& u : uncovered)
+            if (Meets(u, b)) parts.push_back({g, IntersectRect(u, b)});
+        if (!g->Opaque()) return;
+        next.clear();
+        for (const TRect& u : uncovered) Subtract(u, b, next);
+        if (next.size() <= MostPieces) uncovered.swap(next);
+    };
+    // The few children in front one by one: often one of them covers r.
+    constexpr std::size_t Front = 8;
+    std::size_t i = to;
+    while (i > from && to - i < Front && !uncovered.empty()) take(--i);
+    if (!uncovered.empty() && i > from) {
+        // The rest: which of them meet r, in one pass that vectorises, then
+        // front to back through those, skipping the others eight at a time.
+        scratch.Hits.resize(i);
+        unsigned char* hit = scratch.Hits.data();
+        const int* left = shown.Left.data();
+        const int* top = shown.Top.data();
+        const int* right = shown.Right.data();
+        const int* bottom = shown.Bottom.data();
+        for (std::size_t k = from; k < i; ++k)
+            hit[k] = static_cast<unsigned char>((left[k] < r.Right) & (right[k] > r.Left) & (top[k] < r.Bottom) &
+                                                (bottom[k] > r.Top));
+        while (i > from && !uncovered.empty()) {
+            if (i >= from + 8) {
+                std::uint64_t eight = 0;
+                std::memcpy(&eight, hit + i - 8, sizeof eight);
+                if (eight == 0) {
+                    i -= 8;
+                    continue;
+                }
+            }
+            --i;
+            if (hit[i] != 0) take(i);
+        }
+    }
+    for (const TRect& u : uncovered) {
+        for (int y = u.Top; y < u.Bottom; ++y) {
+            if (overBase)
+                std::copy_n(std::as_const(base_).Row(y) + u.Left, u.Width(), target.Row(y) + u.Left);
+            else
+                std::fill_n(target.Row(y) + u.Left, u.Width(), clWhite);
+        }
+    }
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it) it->Control->ComposeOnto(target, it->Area);
 }

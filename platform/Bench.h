@@ -150,7 +150,25 @@ private:
     void Recount(TControl* c);
     void DragTo(int x, int y);
     void FinishDrag(bool drop, int x, int y);
+    // Where a child lies in the image, and the parts of it that show there.
+    struct Part {
+        const TGraphicControl* Control;
+        TRect Area;
+    };
+    struct Scratch {
+        std::vector<Part> Parts;
+        std::vector<TRect> Uncovered;
+        std::vector<TRect> Next;
+        std::vector<unsigned char> Hits;
+    };
     void Compose(const TRect& r);
+    void ComposeLayers(TBitmap& target, const TRect& r, std::size_t from, std::size_t to, Scratch& scratch,
+                       bool overBase);
+    // The picture of the children behind the one last moved, kept so that
+    // moving it costs nothing for what lies below.
+    void BaseStale(const TRect& r);
+    void BaseAllStale();
+    void EnsureBase(const TRect& r);
     void Changed();
     void EndPress(TShiftState dragButton);
     // Whether the host's event goes on (OnHostMouse); false also when the
@@ -168,8 +186,17 @@ private:
     // Windowless children whose Paint is due, and those with focus rectangles.
     std::vector<TGraphicControl*> paints_;
     std::vector<TGraphicControl*> focused_;
-    std::vector<const TGraphicControl*> composing_;
-    std::vector<unsigned char> hits_;
+    Scratch scratch_;
+    Scratch baseScratch_;
+    // The base: the children behind moved_ composed over white, valid in the
+    // tiles marked so (BaseTile pixels square); baseIndex_ is moved_'s place
+    // when it was made.
+    TControl* moved_ = nullptr;
+    TBitmap base_;
+    std::vector<unsigned char> baseValid_;
+    int baseColumns_ = 0;
+    int baseIndex_ = -1;
+    static constexpr int BaseTile = 16;
     // The right and bottom edges of the visible children, content coordinates.
     std::multiset<int> rights_;
     std::multiset<int> bottoms_;

@@ -16,6 +16,7 @@ public:
         pixels_.assign(n, clWhite);
         drawn_.assign(n, 0);
         opaque_ = No;
+        changed_.clear();
     }
     void Restore(int w, int h, const std::vector<TColor>& pixels, const std::vector<unsigned char>& drawn)
     {
@@ -24,6 +25,7 @@ public:
         pixels_ = pixels;
         drawn_ = drawn;
         opaque_ = Unknown;
+        changed_.clear();
     }
     bool Drawn(int x, int y) const { return drawn_[Index(x, y)] != 0; }
     const TColor* PixelRow(int y) const override { return pixels_.data() + Index(0, y); }
@@ -42,6 +44,7 @@ public:
     TColor GetPixel(int x, int y) const override { return pixels_[Index(x, y)]; }
     void PutPixel(int x, int y, TColor c) override
     {
+        if (pixels_[Index(x, y)] != c || drawn_[Index(x, y)] == 0) Note(x, x + 1, y);
         pixels_[Index(x, y)] = c;
         drawn_[Index(x, y)] = 1;
         Wrote();
@@ -52,12 +55,14 @@ public:
     }
     void WriteSpan(int x, int y, int count, const TColor* colours) override
     {
+        NoteSpan(x, y, count, [colours](int i) { return colours[i]; }, [](int) { return true; });
         std::copy_n(colours, count, pixels_.data() + Index(x, y));
         std::fill_n(drawn_.data() + Index(x, y), count, 1);
         Wrote();
     }
     void WriteKeyed(int x, int y, int count, const TColor* colours, TColor key) override
     {
+        NoteSpan(x, y, count, [colours](int i) { return colours[i]; }, [colours, key](int i) { return colours[i] != key; });
         TColor* to = pixels_.data() + Index(x, y);
         unsigned char* drawn = drawn_.data() + Index(x, y);
         // Two loops, so that each vectorises.
@@ -68,6 +73,8 @@ public:
     void PutPixels(const TPoint* points, std::size_t n, TColor c) override
     {
         for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t at = Index(points[i].X, points[i].Y);
+            if (pixels_[at] != c || drawn_[at] == 0) Note(points[i].X, points[i].X + 1, points[i].Y);
             pixels_[Index(points[i].X, points[i].Y)] = c;
             drawn_[Index(points[i].X, points[i].Y)] = 1;
         }
@@ -75,6 +82,7 @@ public:
     }
     void FillSpan(int x, int y, int count, TColor c) override
     {
+        NoteSpan(x, y, count, [c](int) { return c; }, [](int) { return true; });
         std::fill_n(pixels_.data() + Index(x, y), count, c);
         std::fill_n(drawn_.data() + Index(x, y), count, 1);
         Wrote();
@@ -90,10 +98,50 @@ public:
         if (owner_.bench_ != nullptr) owner_.bench_->FocusChanged(&owner_);
         owner_.SurfaceChanged(r);
     }
-    void TargetChanged(const TRect& r) override { owner_.SurfaceChanged(r); }
+    // Only what a drawing really changed is composed again: a frame drawn
+    // whole where one line moved costs that line.
+    void TargetChanged(const TRect& r) override
+    {
+        for (const TRect& c : changed_) owner_.SurfaceChanged(IntersectRect(c, r));
+        changed_.clear();
+    }
 
 private:
     enum Opacity : unsigned char { No, Yes, Unknown };
+    // Pixels x0..x1-1 of row y changed: joined with the rectangle of the rows
+    // just above when they meet, so that a drawing reports a few rectangles.
+    void Note(int x0, int x1, int y)
+    {
+        if (!changed_.empty()) {
+            TRect& last = changed_.back();
+            if (last.Bottom >= y && last.Top <= y + 1 && x0 <= last.Right && x1 >= last.Left) {
+                last = UnionRect(last, TRect{x0, y, x1, y + 1});
+                return;
+            }
+        }
+        changed_.push_back(TRect{x0, y, x1, y + 1});
+        if (changed_.size() > MostChanged) {
+            TRect all{};
+            for (const TRect& c : changed_) all = UnionRect(all, c);
+            changed_.assign(1, all);
+        }
+    }
+    // The changed pixels of a span written with colour(i) where write(i).
+    template <class Colour, class Write>
+    void NoteSpan(int x, int y, int count, Colour colour, Write write)
+    {
+        const TColor* from = pixels_.data() + Index(x, y);
+        const unsigned char* drawn = drawn_.data() + Index(x, y);
+        const auto differs = [&](int i) { return write(i) && (from[i] != colour(i) || drawn[i] == 0); };
+        int first = 0;
+        while (first < count && !differs(first)) ++first;
+        if (first == count) return;
+        int last = count - 1;
+        while (!differs(last)) --last;
+        Note(x + first, x + last + 1, y);
+    }
+    static constexpr std::size_t MostChanged = 8;
+    std::vector<TRect> changed_;
     void Wrote()
     {
         if (opaque_ == No) opaque_ = Unknown;

@@ -19,6 +19,9 @@ def load(folder, index):
                     # Processor time: the machine may be shared.
                     value = b["cpu_time"]
                 values.setdefault(b["name"], []).append(value)
+                for counter in ("recomposed_px", "changed_px"):
+                    if counter in b:
+                        values.setdefault(b["name"] + "." + counter, []).append(b[counter])
     return {name: statistics.median(v) for name, v in values.items()}
 
 
@@ -42,6 +45,27 @@ def main():
                 f"{c[many] / c[few]:>18.2f}" if many in c and few in c and c[few] else f"{'-':>18}" for c in columns
             )
             print(f"{action + (' stacked' if stacked else ' spread'):<{width}}{cells}")
+    piles = [("PileBoxMove", "a box moved over N tools"), ("PileRodMove", "the rod moved over N tools")]
+    if any(n.startswith(p) for p, _ in piles for n in names):
+        print()
+        print("piles: one move over N transparent tools, us, and N = 200 against N = 1")
+        for prefix, label in piles:
+            for n in (1, 10, 50, 200):
+                name = f"{prefix}/tools:{n}"
+                cells = "".join(f"{c[name]:>18.2f}" if name in c else f"{'-':>18}" for c in columns)
+                print(f"{label + f', N = {n}':<{width}}{cells}")
+            many, one = f"{prefix}/tools:200", f"{prefix}/tools:1"
+            cells = "".join(
+                f"{c[many] / c[one]:>18.2f}" if many in c and one in c and c[one] else f"{'-':>18}" for c in columns
+            )
+            print(f"{label + ', 200 over 1':<{width}}{cells}")
+    pour = next((n for n in names if n.startswith("PourTick") and "." not in n), None)
+    if pour:
+        print()
+        print("a pour tick: pixels recomposed over pixels changed")
+        for label, key in (("ratio", pour), ("  recomposed_px", pour + ".recomposed_px"), ("  changed_px", pour + ".changed_px")):
+            cells = "".join(f"{c[key]:>18.1f}" if key in c else f"{'-':>18}" for c in columns)
+            print(f"{label:<{width}}{cells}")
     frames = [n for n in names if n.startswith("Frame/")]
     if frames:
         print()

@@ -59,6 +59,7 @@ QtHost::QtHost(QString dataFolder) : dataFolder_(std::move(dataFolder))
 
 QtHost::~QtHost()
 {
+    delete menu_.data();
     TTimerService::Instance().OnScheduleChanged = nullptr;
     if (&CurrentHost() == this) SetCurrentHost(nullptr);
 }
@@ -192,10 +193,48 @@ int QtHost::GetSystemMetrics(int index)
     }
 }
 
+bool QtHost::MenuUpToDate(const TPopupMenu& menu) const
+{
+    if (menu_.isNull() || menuModel_ != &menu || menu_->parent() != window_.get() ||
+        menuEntries_.size() != menu.Items.size())
+        return false;
+    for (std::size_t i = 0; i < menuEntries_.size(); ++i) {
+        const MenuEntry& e = menuEntries_[i];
+        const TMenuItem* item = menu.Items[i];
+        if (e.Item != item || e.Caption != item->Caption || e.Bitmap.Width() != item->Bitmap.Width() ||
+            e.Bitmap.Height() != item->Bitmap.Height() || e.Bitmap.Pixels() != item->Bitmap.Pixels())
+            return false;
+    }
+    return true;
+}
+
+void QtHost::ForgetMenuModel(const TComponent* gone)
+{
+    for (const MenuEntry& e : menuEntries_)
+        if (e.Item != gone) menuWatch_.Unwatch(const_cast<TMenuItem*>(e.Item));
+    if (menuModel_ != nullptr && menuModel_ != gone) menuWatch_.Unwatch(const_cast<TPopupMenu*>(menuModel_));
+    menuEntries_.clear();
+    menuModel_ = nullptr;
+}
+
+// The menu is built once and shown again at every opening: a new one each
+// time would make new icons, and their pictures would pile up in Qt's caches.
 void QtHost::Popup(TPopupMenu& menu, int x, int y)
 {
-    const auto qmenu = BuildMenu(menu, window_.get());
-    qmenu->exec(QPoint(x, y));
+    if (!MenuUpToDate(menu)) {
+        // Not deleted now: the old menu may be the one whose entry runs this.
+        if (!menu_.isNull()) menu_->deleteLater();
+        ForgetMenuModel(nullptr);
+        menu_ = BuildMenu(menu, window_.get()).release();
+        menuModel_ = &menu;
+        menuWatch_.Watch(&menu);
+        for (TMenuItem* item : menu.Items) {
+            menuEntries_.push_back({item, item->Caption, item->Bitmap});
+            menuWatch_.Watch(item);
+        }
+    }
+    const QPointer<QMenu> shown = menu_;
+    shown->exec(QPoint(x, y));
 }
 
 LabWindow* QtHost::Show(TForm& form)

@@ -3,18 +3,21 @@
 #pragma once
 
 #include "frontend/qt/BenchFiles.h"
+#include "frontend/qt/ComponentWatch.h"
 #include "frontend/qt/LabWindow.h"
 #include "platform/Host.h"
 #include "platform/Forms.h"
 
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QPointer>
 #include <QSoundEffect>
 #include <QTimer>
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // A menu for the model: entries in order, "-" as separators, the items'
 // pictures as icons; triggering an entry runs the model item's Click.
@@ -71,6 +74,11 @@ private:
     QString FindSound(const QString& name) const;
     // The reason pouring stays silent, on standard error the first time only.
     static void TellOnce(bool& told, const std::string& reason);
+    // Whether the menu built last shows this model as it is now.
+    bool MenuUpToDate(const TPopupMenu& menu) const;
+    // Stops watching the model of the menu built last and its entries, but
+    // for gone, which is being destroyed.
+    void ForgetMenuModel(const TComponent* gone);
 
     std::unique_ptr<LabWindow> window_;
     std::unique_ptr<BenchFiles> files_;
@@ -84,5 +92,17 @@ private:
     bool noDeviceTold_ = false;
     QTimer clock_;
     QElapsedTimer elapsed_;
+    // The menu built last, kept for the next opening while its model and the
+    // entries' captions and pictures stay as they were; a child of the
+    // window, so that it goes with it.
+    struct MenuEntry {
+        const TMenuItem* Item;
+        std::string Caption;
+        TBitmap Bitmap;
+    };
+    QPointer<QMenu> menu_;
+    const TPopupMenu* menuModel_ = nullptr;
+    std::vector<MenuEntry> menuEntries_;
+    ComponentWatch menuWatch_{[this](TComponent* gone) { ForgetMenuModel(gone); }};
     std::int64_t origin_ = 0;
 };

@@ -262,6 +262,45 @@ TEST_F(LabWindowTest, MaterialsButtonOpensTheMenuBesideThePanel)
     EXPECT_EQ(form->ScrollBox->ControlCount(), before); // dismissed: nothing
 }
 
+// The menu is built once and opened again while its model stays as it was;
+// a caption or a picture changed between openings shows at the next one.
+TEST_F(LabWindowTest, MaterialsMenuIsKeptButFollowsItsModel)
+{
+    struct Opening {
+        QMenu* Menu = nullptr;
+        QString First;
+        qint64 IconKey = 0;
+    };
+    const auto open = [&] {
+        Opening seen;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr) return;
+            seen.Menu = menu;
+            seen.First = menu->actions()[0]->text();
+            seen.IconKey = menu->actions()[0]->icon().cacheKey();
+            menu->close();
+        });
+        window->ButtonFor(form->SubstancesSB)->click();
+        return seen;
+    };
+    const Opening first = open();
+    const Opening second = open();
+    ASSERT_NE(first.Menu, nullptr);
+    EXPECT_EQ(second.Menu, first.Menu);
+    EXPECT_EQ(second.IconKey, first.IconKey);
+    TMenuItem& item = *form->Substancespopup->Items[0];
+    const std::string caption = item.Caption;
+    item.Caption = "changed";
+    const Opening renamed = open();
+    EXPECT_EQ(renamed.First, QString("changed"));
+    item.Caption = caption;
+    item.Bitmap.SetPixel(0, 0, item.Bitmap.Pixel(0, 0) ^ 0x010101);
+    const Opening repainted = open();
+    EXPECT_EQ(repainted.First, QString::fromStdString(caption));
+    EXPECT_NE(repainted.IconKey, first.IconKey);
+}
+
 TEST_F(LabWindowTest, WasteBinSitsInTheBenchsLowerRightCornerAndIsShown)
 {
     const TControl* bin = WasteBin();

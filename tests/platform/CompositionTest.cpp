@@ -298,3 +298,61 @@ TEST(Composition, CanvasOnASurfaceWritesWhatItWritesOnABitmap)
         EXPECT_EQ(bench.Update(), written);
     }
 }
+
+// A child dragged in small steps over a deep pile, the bench shown after
+// every step, while children behind it and in front of it draw, hide, come
+// and go or change places: each picture equals a composition from scratch
+// (what lies behind the dragged child is kept composed between steps).
+TEST(Composition, DraggingOverAChangingPileEqualsAFullComposition)
+{
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        std::mt19937 random(seed);
+        const auto number = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+        TScrollBox bench(nullptr);
+        bench.SetBounds(0, 0, 120, 90);
+        std::vector<TGraphicControl*> pile;
+        const auto add = [&] {
+            const int x = number(0, 80);
+            const int y = number(0, 60);
+            const TRect r = Rect(x, y, x + number(5, 40), y + number(5, 30));
+            const TColor colour = RGB(number(0, 255), 30, number(0, 255));
+            if (number(0, 2) == 0)
+                pile.push_back(new TSwatch(&bench, &bench, r, colour));
+            else
+                pile.push_back(new TPatch(&bench, &bench, r, colour));
+        };
+        for (int i = 0; i < 40; ++i) add();
+        TGraphicControl* dragged = pile[static_cast<std::size_t>(number(0, 39))];
+        for (int step = 0; step < 200; ++step) {
+            TGraphicControl* other = pile[static_cast<std::size_t>(number(0, static_cast<int>(pile.size()) - 1))];
+            const int pick = number(0, 99);
+            if (pick < 60 || other == dragged) {
+                dragged->SetLeft(std::clamp(dragged->Left() + number(-4, 4), -10, 110));
+                dragged->SetTop(std::clamp(dragged->Top() + number(-4, 4), -10, 80));
+            } else if (pick < 72) {
+                TCanvas& canvas = *other->Canvas();
+                canvas.Brush.Color = number(0, 1) == 0 ? Fill : Ink;
+                canvas.FillRect(Rect(number(0, 10), number(0, 10), number(2, 20), number(2, 20)));
+            } else if (pick < 78) {
+                other->SetVisible(!other->Visible());
+            } else if (pick < 84) {
+                if (number(0, 1) == 0) other->BringToFront();
+                else other->SendToBack();
+            } else if (pick < 88) {
+                std::erase(pile, other);
+                delete other;
+            } else if (pick < 92) {
+                add();
+            } else if (pick < 96) {
+                other->Invalidate();
+            } else {
+                // Another child moves now and then: it becomes the dragged one.
+                other->SetLeft(other->Left() + 1);
+                dragged = other;
+            }
+            bench.Update();
+            ASSERT_EQ(bench.Image().Pixels(), ComposedFromScratch(bench).Pixels()) << "step " << step;
+        }
+    }
+}
