@@ -182,6 +182,11 @@ void TSolubilityForm::CleanSBClick(TObject*)
     CurrentHost().Invalidate();
 }
 
+bool TSolubilityForm::KeyDown(TKey key, TShiftState shift)
+{
+    return ScrollBox != nullptr && BenchKeys.KeyDown(*ScrollBox, key, shift);
+}
+
 void TSolubilityForm::FilesSBClick(TObject*)
 {
     if (OnFilesMenu) OnFilesMenu();

@@ -1,6 +1,7 @@
 // The lab window: tool panel, materials menu, bench and its waste bin.
 #pragma once
 
+#include "app/BenchKeys.h"
 #include "app/ChildForm.h"
 #include "app/ShortNames.h"
 #include "platform/Controls.h"
@@ -75,6 +76,11 @@ public:
     // The items' short names on the current bench ("Σωλήνας 1"), given as they
     // arrive; a bench file's afterwards may adopt its own before the rest are named.
     TShortNames ShortNames;
+
+    // A key the host forwards (BenchKeys.h says what each does); true when
+    // it did something.
+    bool KeyDown(TKey key, TShiftState shift) override;
+    TBenchKeys BenchKeys;
 
 private:
     void MakeBench();

@@ -15,6 +15,8 @@ class TReagentContainer : public TLabVessel {
 public:
     // Which of the two stream shapes the next tilted frame shows: 1 or 2.
     int DropPhase = 1;
+    // What a new one holds, and the most it ever holds.
+    Extended Full() const { return full_; }
 
     void VisitFields(TFieldVisitor& v) override;
     const char* FieldsProblem() const override;

@@ -118,6 +118,16 @@ TShiftState ButtonBit(TMouseButton button)
     return 0;
 }
 
+// The keys a script may press, as the hosts forward them.
+const struct {
+    std::string_view Name;
+    TKey Key;
+} KeyNames[] = {
+    {"tab", TKey::Tab},     {"left", TKey::Left},   {"right", TKey::Right},   {"up", TKey::Up},
+    {"down", TKey::Down},   {"enter", TKey::Enter}, {"space", TKey::Space},   {"escape", TKey::Escape},
+    {"delete", TKey::Delete}, {"f1", TKey::F1},
+};
+
 const char* ButtonName(TMouseButton button)
 {
     switch (button) {
@@ -136,7 +146,7 @@ const Player::Command Player::Commands[] = {
     {"press", "press BUTTON X Y", &Player::Press},
     {"move", "move X Y", &Player::Move},
     {"release", "release BUTTON X Y", &Player::Release},
-    {"key", "key escape", &Player::Key},
+    {"key", "key NAME [shift]", &Player::Key},
     {"click", "click ITEM", &Player::Click},
     {"drag", "drag ITEM TARGET", &Player::Drag},
     {"leftmove", "leftmove ITEM DX DY", &Player::LeftMove},
@@ -382,9 +392,16 @@ void Player::Release(const Args& args)
 
 void Player::Key(const Args& args)
 {
-    ExpectWords(args.Words, 2, current_->Usage);
-    if (args.Words[1] != "escape") throw ScriptError("unknown key " + Quoted(args.Words[1]) + " (only escape)");
-    Bench().KeyEscape();
+    if (args.Words.size() != 2 && !(args.Words.size() == 3 && args.Words[2] == "shift"))
+        throw ScriptError(std::string("expected: ") + current_->Usage);
+    const auto key = std::find_if(std::begin(KeyNames), std::end(KeyNames),
+                                  [&](const auto& k) { return k.Name == args.Words[1]; });
+    if (key == std::end(KeyNames)) {
+        throw ScriptError("unknown key " + Quoted(args.Words[1]) +
+                          " (tab, left, right, up, down, enter, space, escape, delete or f1)");
+    }
+    Bench();
+    Form().KeyDown(key->Key, args.Words.size() == 3 ? ssShift : 0);
 }
 
 void Player::Click(const Args& args)
@@ -508,6 +525,26 @@ void Player::State(const Args& args)
     if (host_.CurrentSound.empty()) state.Null("sound");
     else state.String("sound", host_.CurrentSound);
     state.Raw("messages", messages);
+    // The keyboard's focus and pick-up, once it has any.
+    const TBenchKeys& keys = Form().BenchKeys;
+    if (keys.Focused() != nullptr || keys.PickedUp() != nullptr) {
+        const auto id = [this](const TControl* c) {
+            const auto name = c != nullptr ? names_->NameOf(c) : std::nullopt;
+            return name ? JsonString(*name) : std::string("null");
+        };
+        std::string targets = "[";
+        for (const TControl* c : keys.Targets()) {
+            if (targets.size() > 1) targets += ',';
+            targets += id(c);
+        }
+        targets += ']';
+        state.Raw("keyboard", JsonObject()
+                                  .Raw("focus", id(keys.Focused()))
+                                  .Raw("picked", id(keys.PickedUp()))
+                                  .Raw("target", id(keys.Target()))
+                                  .Raw("targets", targets)
+                                  .Text());
+    }
     out_.Line(JsonObject().Raw("state", state.Text()).Text());
 }
 

@@ -60,6 +60,31 @@ public:
     void MouseMove(TShiftState shift, int x, int y);
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
     void KeyEscape();
+    // The mouse buttons held now.
+    TShiftState Buttons() const { return buttons_; }
+
+    // While set, mouse input from the host is offered to it first (press: a
+    // button press): false drops the event. Input sent while a
+    // TKeyboardInput lives is the keyboard's own and passes by it.
+    std::function<bool(bool press)> OnHostMouse;
+    class TKeyboardInput {
+    public:
+        explicit TKeyboardInput(TScrollBox& bench) : bench_(bench), alive_(bench.alive_), was_(bench.keyboardInput_)
+        {
+            bench_.keyboardInput_ = true;
+        }
+        ~TKeyboardInput()
+        {
+            if (*alive_) bench_.keyboardInput_ = was_;
+        }
+        TKeyboardInput(const TKeyboardInput&) = delete;
+        TKeyboardInput& operator=(const TKeyboardInput&) = delete;
+
+    private:
+        TScrollBox& bench_;
+        std::shared_ptr<bool> alive_;
+        bool was_;
+    };
 
     TControl* ControlAt(int x, int y) const; // topmost visible child, or null
     // The child that a left or right press made the receiver of the mouse
@@ -112,6 +137,9 @@ private:
     void Compose(const TRect& r);
     void Changed();
     void EndPress(TShiftState dragButton);
+    // Whether the host's event goes on (OnHostMouse); false also when the
+    // bench went meanwhile.
+    bool HostMouseGoesOn(bool press);
     // The child is leaving: no capture, drag or running dispatch keeps it.
     void ForgetInput(TControl* c);
 
@@ -138,6 +166,7 @@ private:
     std::vector<TControl**> watches_; // locals of running dispatches, cleared when their control goes
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     bool updating_ = false;
+    bool keyboardInput_ = false;
     // A drag ended with buttons held: presses and moves are ignored until they
     // are released, and only the releases owed to capture_ reach it.
     bool swallow_ = false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/Controls.h"
+#include "platform/Keys.h"
 
 #include <memory>
 #include <string>
@@ -56,6 +57,8 @@ public:
     virtual void Loaded() {}
     // Window creation parameters, asked by the host before it makes the window.
     virtual void CreateParams(TCreateParams& Params);
+    // A key the host forwards (Keys.h); true when the form did something with it.
+    virtual bool KeyDown(TKey, TShiftState) { return false; }
 };
 
 class TPanel : public TWinControl {

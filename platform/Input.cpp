@@ -177,8 +177,17 @@ void TScrollBox::EndPress(TShiftState dragButton)
     }
 }
 
+bool TScrollBox::HostMouseGoesOn(bool press)
+{
+    if (keyboardInput_ || !OnHostMouse) return true;
+    const std::shared_ptr<bool> alive = alive_;
+    const std::function<bool(bool)> offer = OnHostMouse;
+    return offer(press) && *alive;
+}
+
 void TScrollBox::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
+    if (!HostMouseGoesOn(true)) return;
     mouse_ = {x, y};
     const TShiftState bit = ButtonBit(button);
     buttons_ |= bit;
@@ -195,6 +204,7 @@ void TScrollBox::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 
 void TScrollBox::MouseMove(TShiftState shift, int x, int y)
 {
+    if (!HostMouseGoesOn(false)) return;
     mouse_ = {x, y};
     if (swallow_) return;
     if (drag_) {
@@ -213,6 +223,7 @@ void TScrollBox::MouseMove(TShiftState shift, int x, int y)
 
 void TScrollBox::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 {
+    if (!HostMouseGoesOn(false)) return;
     const std::shared_ptr<bool> alive = alive_;
     mouse_ = {x, y};
     const TShiftState bit = ButtonBit(button);

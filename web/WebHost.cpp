@@ -1,5 +1,6 @@
 #include "web/WebHost.h"
 
+#include "app/Describe.h"
 #include "labsim/ItemJson.h"
 #include "document/JsonWriter.h"
 #include "platform/Timers.h"
@@ -255,8 +256,44 @@ void WebHost::ArmTouch()
 void WebHost::KeyEscape()
 {
     Touched();
-    if (TScrollBox* bench = Bench()) bench->KeyEscape();
+    if (lab_ != nullptr) lab_->KeyDown(TKey::Escape, 0);
     AfterInput();
+}
+
+bool WebHost::Key(int key, int shift)
+{
+    if (lab_ == nullptr || key < 0 || key > static_cast<int>(TKey::F1)) return false;
+    Touched();
+    const bool done = lab_->KeyDown(static_cast<TKey>(key), shift != 0 ? ssShift : 0);
+    AfterInput();
+    return done;
+}
+
+const std::string& WebHost::ItemsJson()
+{
+    result_ = "[";
+    const TScrollBox* bench = Bench();
+    if (bench != nullptr) {
+        const TBenchKeys& keys = lab_->BenchKeys;
+        const std::vector<TControl*>& targets = keys.Targets();
+        for (const TControl* c : TBenchKeys::FocusOrder(*bench)) {
+            if (result_.size() > 1) result_ += ',';
+            result_ += document::JsonObject()
+                           .String("name", lab_->ShortNames.NameOf(*c))
+                           .String("description", DescribeItem(*c, lab_->ShortNames))
+                           .Bool("focused", c == keys.Focused())
+                           .Bool("picked", c == keys.PickedUp())
+                           .Bool("accepts", std::find(targets.begin(), targets.end(), c) != targets.end())
+                           .Bool("target", c == keys.Target())
+                           .Number("x", c->Left())
+                           .Number("y", c->Top())
+                           .Number("w", c->Width())
+                           .Number("h", c->Height())
+                           .Text();
+        }
+    }
+    result_ += ']';
+    return result_;
 }
 
 void WebHost::ClickControl(int id)

@@ -30,6 +30,11 @@ public:
     // kind: 0 down, 1 move, 2 up, 3 cancel.
     void Touch(int kind, int x, int y);
     void KeyEscape();
+    // A key of platform/Keys.h by its number; shift: 1 when Shift is held.
+    // False when the laboratory did nothing with it: a Tab past the bench's
+    // last item (or Shift+Tab before its first), which the page lets move
+    // its own focus on.
+    bool Key(int key, int shift);
     void ClickControl(int id);
     void ChooseMenuEntry(int index);
     void Scroll(int x, int y);
@@ -38,6 +43,11 @@ public:
 
     // The hint of the control under a bench point, as {"hint":..,"rect":[l,t,w,h]}, or "".
     const std::string& HintAt(int x, int y);
+    // The bench's items in the keyboard's focus order, for the page's list
+    // that screen readers read: [{"name","description","focused","picked",
+    // "accepts","target","x","y","w","h"}], bench client pixels; target: the
+    // item chosen to take the one picked up.
+    const std::string& ItemsJson();
     // Every control on the bench and what the host was asked, as labsim prints its state.
     const std::string& State();
 

@@ -31,6 +31,19 @@ EMSCRIPTEN_KEEPALIVE void lab_key_escape()
     host->KeyEscape();
 }
 
+// key: a number of platform/Keys.h (Tab 0 ... F1 9); shift: 1 with Shift.
+// 1 when the laboratory did something with it (0: a Tab past the bench's
+// items, for the page's own focus to move on).
+EMSCRIPTEN_KEEPALIVE int lab_key(int key, int shift)
+{
+    return host->Key(key, shift) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* lab_items_json()
+{
+    return host->ItemsJson().c_str();
+}
+
 EMSCRIPTEN_KEEPALIVE void lab_click(int id)
 {
     host->ClickControl(id);

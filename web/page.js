@@ -696,5 +696,7 @@ Module.page = (function () {
   return {
     showWindow, reportGeometry, addControl, place, metric, bench: benchLayout, draw, cursor, touchCue,
     menuEntry, openMenu, filesMenu, showMessage, playSound, keep,
+    // for access.js
+    showTip, hideTip,
   };
 })();

@@ -1,5 +1,9 @@
 #include "frontend/qt/BenchView.h"
 
+#include "frontend/qt/Accessibility.h"
+#include "frontend/qt/Texts.h"
+#include "platform/Forms.h"
+
 #include "frontend/qt/Pictures.h"
 
 #include <QCoreApplication>
@@ -62,7 +66,11 @@ constexpr int ScrollIncrement = 8;
 BenchCanvas::BenchCanvas(BenchView* view) : QWidget(view), view_(view)
 {
     setMouseTracking(true);
-    setFocusPolicy(Qt::ClickFocus);
+    // Tab reaches the bench: its items take the keyboard (BenchKeys.h).
+    setFocusPolicy(Qt::StrongFocus);
+    InstallBenchAccessibility();
+    setAccessibleName(QString::fromUtf8(texts::BenchName));
+    setAccessibleDescription(QString::fromUtf8(texts::KeysHint));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_AcceptTouchEvents);
     touchTime_.start();
@@ -102,6 +110,17 @@ void BenchCanvas::paintEvent(QPaintEvent* e)
 
 bool BenchCanvas::event(QEvent* e)
 {
+    // Tab walks the bench's items before the window's focus moves on;
+    // Ctrl+Tab leaves the bench at once.
+    if (e->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+            !(key->modifiers() & Qt::ControlModifier)) {
+            const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+            if (!view_->Key(TKey::Tab, back ? ssShift : 0)) focusNextPrevChild(!back);
+            return true;
+        }
+    }
     switch (e->type()) {
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
@@ -214,10 +233,26 @@ void BenchCanvas::wheelEvent(QWheelEvent* e)
 
 void BenchCanvas::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Escape)
-        view_->KeyEscape();
-    else
-        QWidget::keyPressEvent(e);
+    static const std::pair<int, TKey> Keys[] = {
+        {Qt::Key_Left, TKey::Left},     {Qt::Key_Right, TKey::Right},   {Qt::Key_Up, TKey::Up},
+        {Qt::Key_Down, TKey::Down},     {Qt::Key_Return, TKey::Enter},  {Qt::Key_Enter, TKey::Enter},
+        {Qt::Key_Space, TKey::Space},   {Qt::Key_Escape, TKey::Escape}, {Qt::Key_Delete, TKey::Delete},
+        {Qt::Key_F1, TKey::F1},
+    };
+    for (const auto& [qt, key] : Keys) {
+        if (e->key() != qt) continue;
+        view_->Key(key, (e->modifiers() & Qt::ShiftModifier) ? ssShift : 0);
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void BenchCanvas::focusInEvent(QFocusEvent* e)
+{
+    QWidget::focusInEvent(e);
+    if (e->reason() == Qt::TabFocusReason) view_->Key(TKey::Tab, 0);
+    else if (e->reason() == Qt::BacktabFocusReason) view_->Key(TKey::Tab, ssShift);
+    else ReportBenchFocus(this);
 }
 
 BenchView::BenchView(QWidget* parent)
@@ -280,9 +315,26 @@ void BenchView::Refresh()
 
 void BenchView::KeyEscape()
 {
-    if (bench_ == nullptr) return;
-    bench_->KeyEscape();
-    Refresh();
+    Key(TKey::Escape, 0);
+}
+
+bool BenchView::Key(TKey key, TShiftState shift)
+{
+    if (bench_ == nullptr) return false;
+    auto* form = dynamic_cast<TForm*>(bench_->Owner());
+    // A bench of no form still cancels a drag with Escape.
+    if (form == nullptr) {
+        if (key != TKey::Escape) return false;
+        bench_->KeyEscape();
+        Refresh();
+        return true;
+    }
+    const bool done = form->KeyDown(key, shift);
+    // The key may have replaced nothing, but it may have ended the bench (a
+    // message box's loop runs the pupil's clicks).
+    if (bench_ != nullptr) Refresh();
+    ReportBenchFocus(canvas_);
+    return done;
 }
 
 void BenchView::MiddleButton(const QMouseEvent& e)

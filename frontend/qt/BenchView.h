@@ -4,6 +4,7 @@
 
 #include "frontend/qt/ComponentWatch.h"
 #include "platform/Controls.h"
+#include "platform/Keys.h"
 #include "platform/Touch.h"
 
 #include <QImage>
@@ -22,6 +23,7 @@ class BenchCanvas : public QWidget {
     Q_OBJECT
 public:
     explicit BenchCanvas(BenchView* view);
+    BenchView* View() const { return view_; }
 
     // Takes the changed rectangles of the composed image and repaints them.
     void Take(const TBitmap& image, const std::vector<TRect>& changed);
@@ -40,6 +42,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    // Tab from the window's other controls lands on the first (Shift+Tab:
+    // the last) item of the bench.
+    void focusInEvent(QFocusEvent* e) override;
 
 private:
     // The keys and the buttons held, the middle one as the bench heard it.
@@ -76,6 +81,9 @@ public:
     void Refresh();
     // Escape: cancels a drag on the bench.
     void KeyEscape();
+    // A key for the laboratory (the form that owns the bench); true when it
+    // did something. Repaints and tells screen readers where the focus is.
+    bool Key(TKey key, TShiftState shift);
     // The middle button's presses and releases, from the window in its own
     // coordinates, so that the button captures nothing: the bench hears a
     // press made on it, and the release of a press it heard wherever made.

@@ -1,6 +1,7 @@
 #include "frontend/qt/LabWindow.h"
 
 #include "frontend/qt/Pictures.h"
+#include "frontend/qt/Texts.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -39,6 +40,8 @@ public:
     PanelWidget(const TPanel& panel, QWidget* parent) : QWidget(parent), outer_(panel.BevelOuter), inner_(panel.BevelInner)
     {
         setAutoFillBackground(true);
+        // The panel's hint for the keyboard's help.
+        setToolTip(QString::fromUtf8(texts::KeysHint));
     }
 
 protected:
@@ -108,7 +111,11 @@ public:
         : QToolButton(parent), glyph_(QPixmap::fromImage(ToGlyphImage(model.Glyph)))
     {
         setAutoRaise(model.Flat);
-        setFocusPolicy(Qt::NoFocus);
+        // Reached by Tab and pressed with Space, as the keyboard's way to
+        // the materials menu and the cleaning; a click leaves the focus be.
+        setFocusPolicy(Qt::TabFocus);
+        setAccessibleName(QString::fromStdString(model.Hint()));
+        setAccessibleDescription(QString::fromUtf8(texts::KeysHint));
         setIcon(ToGlyphIcon(model.Glyph));
         setIconSize(glyph_.size());
         if (model.ShowHint()) setToolTip(QString::fromStdString(model.Hint()));
@@ -123,6 +130,13 @@ protected:
         face.icon = QIcon();
         face.text.clear();
         p.drawComplexControl(QStyle::CC_ToolButton, face);
+        if (hasFocus()) {
+            // The keyboard's focus: a frame in the text colour, well over 3:1
+            // against the panel's face (the style draws none on a flat button).
+            p.setPen(QPen(palette().color(QPalette::WindowText), 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(rect().adjusted(1, 1, -1, -1));
+        }
         if (glyph_.isNull()) return;
         QPoint at((width() - glyph_.width()) / 2, (height() - glyph_.height()) / 2);
         if (isDown()) at += QPoint(1, 1);
@@ -351,8 +365,13 @@ bool LabWindow::eventFilter(QObject* watched, QEvent* e)
 
 void LabWindow::keyPressEvent(QKeyEvent* e)
 {
+    // From anywhere in the window: Escape ends a drag, F1 is the help.
     if (e->key() == Qt::Key_Escape) {
         bench_->KeyEscape();
+        return;
+    }
+    if (e->key() == Qt::Key_F1) {
+        bench_->Key(TKey::F1, 0);
         return;
     }
     QWidget::keyPressEvent(e);

@@ -1,5 +1,6 @@
 #include "frontend/qt/QtHost.h"
 
+#include "frontend/qt/Texts.h"
 #include "frontend/qt/Pictures.h"
 #include "platform/Timers.h"
 
@@ -28,6 +29,7 @@ Q_LOGGING_CATEGORY(SoundLog, "orventila.sound", QtWarningMsg)
 std::unique_ptr<QMenu> BuildMenu(TPopupMenu& menu, QWidget* parent)
 {
     auto qmenu = std::make_unique<QMenu>(parent);
+    qmenu->setAccessibleName(QString::fromUtf8(texts::MaterialsMenu));
     for (TMenuItem* item : menu.Items) {
         if (item->IsLine()) {
             qmenu->addSeparator();

@@ -17,4 +17,14 @@ inline constexpr const char* FileFilter = "Πειράματα Ορβεντίλα
 inline constexpr const char* CannotRead = "Δεν μπόρεσα να διαβάσω το αρχείο.";
 inline constexpr const char* CannotWrite = "Δεν μπόρεσα να αποθηκεύσω το πείραμα σε αυτό το αρχείο.";
 
+// Screen readers: the bench, and what an item is while it is being poured
+// (the items' own descriptions come from the laboratory).
+inline constexpr const char* BenchName = "Πάγκος εργαστηρίου";
+inline constexpr const char* PickedUp = "Σηκωμένο για άδειασμα";
+inline constexpr const char* PourHere = "Εδώ θα αδειάσει";
+// The tool panel's and the bench's hint for the keyboard.
+inline constexpr const char* KeysHint = "F1: βοήθεια για το πληκτρολόγιο";
+// The materials menu, as the button that opens it.
+inline constexpr const char* MaterialsMenu = "Υλικά εργαστηρίου";
+
 } // namespace texts

@@ -6,6 +6,8 @@
 // ORVENTILA_RANDOM_SEED picks the seed (otherwise a new one every run) and
 // ORVENTILA_RANDOM_ACTIONS the number of actions (50,000 by default;
 // scripts/soak.sh runs a million).
+#include "app/SolubilityForm.h"
+#include "app/Texts.h"
 #include "app/WasteBox.h"
 #include "containers/Bottles.h"
 #include "containers/Boxes.h"
@@ -81,7 +83,7 @@ std::string Kind(const TControl* c)
 const char* const Interactions[] = {
     "tube takes box",        "tube takes bottle", "tube takes cylinder", "tube takes rod",
     "tube takes strip",      "cylinder takes bottle", "cylinder takes cylinder", "strip takes pen",
-    "strip takes marker",    "tube dissolves",
+    "strip takes marker",    "tube dissolves",        "keys pick up",
 };
 
 // A laboratory that checks itself after each line.
@@ -169,6 +171,25 @@ std::optional<std::string> Lab::Check(std::set<std::string>& reached)
                    std::to_string(static_cast<int>(most));
     }
     if (bins != 1) return "the bench holds " + std::to_string(bins) + " waste bins";
+    // The keyboard: its focus on an item of this bench; a pick-up only with
+    // items to take it, as the bench's own drag; no button left held.
+    if (const auto* form = dynamic_cast<const TSolubilityForm*>(bench->Owner())) {
+        const TBenchKeys& keys = form->BenchKeys;
+        if (keys.Focused() != nullptr && !onBench(keys.Focused())) return "the keyboard's focus is not on the bench";
+        if (const TControl* picked = keys.PickedUp()) {
+            reached.insert("keys pick up");
+            if (keys.Targets().empty()) return Name(picked) + " is picked up with nothing to take it";
+            if (bench->DragSource() != picked) return Name(picked) + " is picked up but not dragged";
+            for (const TControl* target : keys.Targets())
+                if (!onBench(target)) return "a target of the keyboard's pour is not on the bench";
+            if (!bench->OnHostMouse) return "a pick-up does not watch the mouse";
+        } else if (bench->OnHostMouse) {
+            return "the mouse is held back with nothing picked up";
+        }
+        const TShiftState keyboard = keys.PickedUp() != nullptr ? ssRight : 0;
+        if (bench->Buttons() != (Player().HeldButtons() | keyboard))
+            return "the bench holds buttons " + std::to_string(bench->Buttons()) + " that neither the mouse nor a pick-up holds";
+    }
     const std::string& sound = Player().Host().CurrentSound;
     // A pour set up without a timer leaves its sound running by design.
     // The sound plays exactly while a pour or fill runs, and it is one of
@@ -185,6 +206,7 @@ std::optional<std::string> Lab::CheckMessages()
     for (; messagesSeen_ < messages.size(); ++messagesSeen_) {
         const std::string& text = messages[messagesSeen_];
         if (text == "No more Timers" && TimerLimit) continue;
+        if (text == apptexts::KeyHelp) continue;
         const auto explained = std::find_if(std::begin(PictureMessages), std::end(PictureMessages), [&](const auto& m) {
             return text == m.Text && std::any_of(m.Pictures.begin(), m.Pictures.end(),
                                                  [&](const std::string& p) { return Hidden.contains(p); });
@@ -232,7 +254,9 @@ public:
         if (pick < 580) return "click " + *item;
         if (pick < 640) return Escape(player, bench, *item);
         if (pick < 700) return TwoButtons(player, bench, *item);
-        return "press " + std::string(Pick({"left", "right", "middle", "middle"})) + " " + At(player, bench);
+        if (pick < 740) return "press " + std::string(Pick({"left", "right", "middle", "middle"})) + " " + At(player, bench);
+        if (pick < 760) return KeyboardPour();
+        return Key();
     }
 
 private:
@@ -365,9 +389,26 @@ private:
         queue_.push_back("move " + At(player, bench));
         return std::string("press ") + (rightFirst ? "right " : "left ") + at;
     }
+    // Any key, mostly those that walk and pick up.
+    std::string Key()
+    {
+        const char* key = Pick({"tab", "tab", "tab", "left", "right", "up", "down", "enter", "space", "space",
+                                "escape", "delete", "f1"});
+        return std::string("key ") + key + (Chance(25) ? " shift" : "");
+    }
+    // A pour by keys: to an item, picked up, to a target, dropped or put back.
+    std::string KeyboardPour()
+    {
+        for (int i = Int(0, 4); i > 0; --i) queue_.push_back("key tab");
+        queue_.push_back("key space");
+        for (int i = Int(0, 3); i > 0; --i) queue_.push_back(Chance(80) ? "key tab" : "key tab shift");
+        queue_.push_back(Chance(75) ? "key enter" : "key escape");
+        return "key tab";
+    }
     std::string WhileHeld(const labsim::Player& player, const TScrollBox& bench, TShiftState held)
     {
         const int pick = Int(0, 99);
+        if (pick < 5) return Key();
         if (pick < 45) return "move " + At(player, bench);
         if (pick < 55) return "key escape";
         if (pick < 65) {
