@@ -132,6 +132,12 @@ void TSolubilityForm::MakeBench()
     ScrollBox = new TScrollBox(this);
     ScrollBox->Name = "ScrollBox";
     ScrollBox->SetParent(this);
+    ListenToBench();
+}
+
+void TSolubilityForm::ListenToBench()
+{
+    ScrollBox->OnInput = [this](const TBenchInput& input, bool after) { Notebook.BenchInput(input, after); };
 }
 
 void TSolubilityForm::ApplyBenchSettings()
@@ -169,6 +175,23 @@ void TSolubilityForm::SubstancesSBClick(TObject*)
 
 void TSolubilityForm::CleanSBClick(TObject*)
 {
+    const auto act = Notebook.Act("CleanSBClick");
+    Notebook.BenchLeaving();
+    RebuildBench();
+    Notebook.BenchCleaned();
+    CurrentHost().Invalidate();
+}
+
+void TSolubilityForm::NewBench()
+{
+    Notebook.BenchLeaving();
+    RebuildBench();
+    Notebook.Restart();
+    CurrentHost().Invalidate();
+}
+
+void TSolubilityForm::RebuildBench()
+{
     PlaySound(nullptr, 0, SND_SYNC);
     delete ScrollBox;
     ScrollBox = nullptr;
@@ -179,7 +202,6 @@ void TSolubilityForm::CleanSBClick(TObject*)
     ScrollBox->Show();
     PutWasteBin();
     ShortNames.NameNewChildren(*ScrollBox);
-    CurrentHost().Invalidate();
 }
 
 bool TSolubilityForm::KeyDown(TKey key, TShiftState shift)
@@ -203,12 +225,14 @@ bool TSolubilityForm::ReplaceBench(const std::function<bool(TScrollBox&)>& fill,
     std::unique_ptr<TScrollBox> made(new TScrollBox(this));
     if (!fill(*made)) return false;
     TScrollBox* bench = made.release();
+    Notebook.BenchLeaving();
     PlaySound(nullptr, 0, SND_SYNC);
     delete ScrollBox;
     ShortNames.Clear();
     ScrollBox = bench;
     ScrollBox->Name = "ScrollBox";
     ScrollBox->SetParent(this);
+    ListenToBench();
     ApplyBenchSettings();
     Realign();
     ScrollBox->Show();
@@ -217,6 +241,7 @@ bool TSolubilityForm::ReplaceBench(const std::function<bool(TScrollBox&)>& fill,
         PutWasteBin();
     if (afterwards) afterwards();
     ShortNames.NameNewChildren(*ScrollBox);
+    Notebook.BenchOpened({});
     CurrentHost().Invalidate();
     return true;
 }
@@ -265,6 +290,32 @@ const struct {
 
 } // namespace
 
+TSolubilityForm::TOperation TSolubilityForm::OperationNamed(std::string_view name)
+{
+    static const struct {
+        std::string_view Name;
+        TOperation Run;
+    } operations[] = {
+        {"CMTubeClick", &TSolubilityForm::CMTubeClick},
+        {"CMCylinder10mlClick", &TSolubilityForm::CMCylinder10mlClick},
+        {"CMRodClick", &TSolubilityForm::CMRodClick},
+        {"CMWaterClick", &TSolubilityForm::CMWaterClick},
+        {"CMEthanolClick", &TSolubilityForm::CMEthanolClick},
+        {"CMNaClClick", &TSolubilityForm::CMNaClClick},
+        {"CMSugarClick", &TSolubilityForm::CMSugarClick},
+        {"CMIodineClick", &TSolubilityForm::CMIodineClick},
+        {"CMCuSO4Click", &TSolubilityForm::CMCuSO4Click},
+        {"CMChalcClick", &TSolubilityForm::CMChalcClick},
+        {"CMPaperClick", &TSolubilityForm::CMPaperClick},
+        {"CMPenClick", &TSolubilityForm::CMPenClick},
+        {"CMMarkerClick", &TSolubilityForm::CMMarkerClick},
+        {"CleanSBClick", &TSolubilityForm::CleanSBClick},
+    };
+    for (const auto& o : operations)
+        if (o.Name == name) return o.Run;
+    return nullptr;
+}
+
 TControl* TSolubilityForm::MakeItem(std::string_view className, TScrollBox& bench)
 {
     for (const auto& c : BenchClasses) {
@@ -288,17 +339,69 @@ T* TSolubilityForm::CreateItem()
 }
 
 // The items with classes of their own; the strip, pen and marker have no menu entry.
-void TSolubilityForm::CMTubeClick(TObject*) { CreateItem<TTube>(); }
-void TSolubilityForm::CMCylinder10mlClick(TObject*) { CreateItem<TCylinder10ml>(); }
-void TSolubilityForm::CMRodClick(TObject*) { CreateItem<TRod>(); }
-void TSolubilityForm::CMPaperClick(TObject*) { CreateItem<TPaper>(); }
-void TSolubilityForm::CMPenClick(TObject*) { CreateItem<TPen>(); }
-void TSolubilityForm::CMMarkerClick(TObject*) { CreateItem<TMarker>(); }
+void TSolubilityForm::CMTubeClick(TObject*)
+{
+    const auto act = Notebook.Act("CMTubeClick");
+    CreateItem<TTube>();
+}
+void TSolubilityForm::CMCylinder10mlClick(TObject*)
+{
+    const auto act = Notebook.Act("CMCylinder10mlClick");
+    CreateItem<TCylinder10ml>();
+}
+void TSolubilityForm::CMRodClick(TObject*)
+{
+    const auto act = Notebook.Act("CMRodClick");
+    CreateItem<TRod>();
+}
+void TSolubilityForm::CMPaperClick(TObject*)
+{
+    const auto act = Notebook.Act("CMPaperClick");
+    CreateItem<TPaper>();
+}
+void TSolubilityForm::CMPenClick(TObject*)
+{
+    const auto act = Notebook.Act("CMPenClick");
+    CreateItem<TPen>();
+}
+void TSolubilityForm::CMMarkerClick(TObject*)
+{
+    const auto act = Notebook.Act("CMMarkerClick");
+    CreateItem<TMarker>();
+}
 
-void TSolubilityForm::CMWaterClick(TObject*) { FillMaterial(CreateItem<TWaterBottle>(), 1); }
-void TSolubilityForm::CMEthanolClick(TObject*) { FillMaterial(CreateItem<TEthanolBottle>(), 2); }
-void TSolubilityForm::CMIodineClick(TObject*) { FillMaterial(CreateItem<TIodineBox>(), 3); }
-void TSolubilityForm::CMNaClClick(TObject*) { FillMaterial(CreateItem<TNaClBox>(), 4); }
-void TSolubilityForm::CMSugarClick(TObject*) { FillMaterial(CreateItem<TSugarBox>(), 5); }
-void TSolubilityForm::CMCuSO4Click(TObject*) { FillMaterial(CreateItem<TCuSO4Box>(), 6); }
-void TSolubilityForm::CMChalcClick(TObject*) { FillMaterial(CreateItem<TChalcBox>(), 7); }
+void TSolubilityForm::CMWaterClick(TObject*)
+{
+    const auto act = Notebook.Act("CMWaterClick");
+    FillMaterial(CreateItem<TWaterBottle>(), 1);
+}
+void TSolubilityForm::CMEthanolClick(TObject*)
+{
+    const auto act = Notebook.Act("CMEthanolClick");
+    FillMaterial(CreateItem<TEthanolBottle>(), 2);
+}
+void TSolubilityForm::CMIodineClick(TObject*)
+{
+    const auto act = Notebook.Act("CMIodineClick");
+    FillMaterial(CreateItem<TIodineBox>(), 3);
+}
+void TSolubilityForm::CMNaClClick(TObject*)
+{
+    const auto act = Notebook.Act("CMNaClClick");
+    FillMaterial(CreateItem<TNaClBox>(), 4);
+}
+void TSolubilityForm::CMSugarClick(TObject*)
+{
+    const auto act = Notebook.Act("CMSugarClick");
+    FillMaterial(CreateItem<TSugarBox>(), 5);
+}
+void TSolubilityForm::CMCuSO4Click(TObject*)
+{
+    const auto act = Notebook.Act("CMCuSO4Click");
+    FillMaterial(CreateItem<TCuSO4Box>(), 6);
+}
+void TSolubilityForm::CMChalcClick(TObject*)
+{
+    const auto act = Notebook.Act("CMChalcClick");
+    FillMaterial(CreateItem<TChalcBox>(), 7);
+}

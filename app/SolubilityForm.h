@@ -3,6 +3,7 @@
 
 #include "app/BenchKeys.h"
 #include "app/ChildForm.h"
+#include "app/Notebook.h"
 #include "app/ShortNames.h"
 #include "platform/Controls.h"
 #include "platform/Forms.h"
@@ -69,6 +70,11 @@ public:
     // bench without a waste bin gets one. For bench files.
     bool ReplaceBench(const std::function<bool(TScrollBox&)>& fill, const std::function<void()>& afterwards);
 
+    // The window's operation of that name ("CMTubeClick", "CleanSBClick"),
+    // as scripts and replays call them; null for a name that is not one.
+    using TOperation = void (TSolubilityForm::*)(TObject*);
+    static TOperation OperationNamed(std::string_view name);
+
     // A new item of a bench class, by its class name, on bench; null for a
     // name that is not one.
     static TControl* MakeItem(std::string_view className, TScrollBox& bench);
@@ -76,6 +82,12 @@ public:
     // The items' short names on the current bench ("Σωλήνας 1"), given as they
     // arrive; a bench file's afterwards may adopt its own before the rest are named.
     TShortNames ShortNames;
+    // What happens on the bench, in words, numbers and graphs, and the
+    // pupil's actions as a script (app/Notebook.h).
+    TNotebook Notebook{*this};
+    // A new empty bench as the laboratory starts with, and a new notebook:
+    // where a replay of a new laboratory's recording begins.
+    void NewBench();
 
     // A key the host forwards (BenchKeys.h says what each does); true when
     // it did something.
@@ -84,6 +96,9 @@ public:
 
 private:
     void MakeBench();
+    void ListenToBench();
+    // The old bench gone, a new empty one with its waste bin.
+    void RebuildBench();
     void ApplyBenchSettings();
     void PutWasteBin();
     template <class T>

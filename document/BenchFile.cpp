@@ -176,9 +176,73 @@ private:
     JsonObject fields_;
 };
 
-} // namespace
+std::string Real(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+}
 
-std::string SaveBench(const TSolubilityForm& form, const TCard& card, const TItemIds& ids)
+std::string NotebookJson(const TNotebook::TSaved& saved)
+{
+    std::string lines = "[";
+    for (const TNoteLine& line : saved.Lines) {
+        if (lines.size() > 1) lines += ",\n";
+        JsonObject record;
+        record.Number("time", line.Time).String("kind", KindWord(line.Kind)).String("item", line.Item);
+        if (!line.Other.empty()) record.String("other", line.Other);
+        if (line.Substance != 0) record.Number("substance", line.Substance);
+        if (line.Amount) record.Raw("amount", Real(*line.Amount));
+        lines += record.String("text", line.Text).Text();
+    }
+    lines += "]";
+    std::string samples = "[";
+    for (const std::string& tube : saved.TubeOrder) {
+        if (samples.size() > 1) samples += ",\n";
+        std::string points = "[";
+        for (const TTubeSample& p : saved.Samples.at(tube)) {
+            if (points.size() > 1) points += ",";
+            points += "[" + std::to_string(p.Time) + "," + Real(p.Liquid) + "," + Real(p.Solid) + "," + Real(p.Dissolved) + "]";
+        }
+        samples += JsonObject().String("tube", tube).Raw("points", points + "]").Text();
+    }
+    samples += "]";
+    std::string pours = "[";
+    for (const auto& [item, from] : saved.PourFrom) {
+        if (pours.size() > 1) pours += ",";
+        pours += JsonObject().String("item", item).Raw("from", Real(from)).Text();
+    }
+    pours += "]";
+    std::string dissolving = "[";
+    for (const std::string& item : saved.Dissolving) {
+        if (dissolving.size() > 1) dissolving += ",";
+        dissolving += JsonString(item);
+    }
+    dissolving += "]";
+    return JsonObject()
+        .Number("clock", saved.Clock)
+        .Raw("lines", lines)
+        .Raw("samples", samples)
+        .Raw("pours", pours)
+        .Raw("dissolving", dissolving)
+        .Text();
+}
+
+// Whether a script holds anything the pupil did (not only the start and waits).
+bool HasActions(std::string_view script)
+{
+    while (!script.empty()) {
+        const auto end = script.find('\n');
+        const std::string_view line = script.substr(0, end);
+        script = end == std::string_view::npos ? std::string_view{} : script.substr(end + 1);
+        const std::string_view word = line.substr(0, line.find(' '));
+        if (!word.empty() && word != "start" && word != "wait" && word != "resize" && word != "scroll" && word[0] != '#')
+            return true;
+    }
+    return false;
+}
+
+std::string BenchText(const TSolubilityForm& form, const TCard& card, const TItemIds& ids, bool withNotebook)
 {
     const TScrollBox& bench = *form.ScrollBox;
     const std::vector<TControl*>& children = bench.ControlList();
@@ -198,6 +262,7 @@ std::string SaveBench(const TSolubilityForm& form, const TCard& card, const TIte
             .Bool("Visible", c->Visible())
             .String("Hint", c->Hint())
             .Bool("ShowHint", c->ShowHint());
+        if (!form.ShortNames.NameOf(*c).empty()) item.Number("short", form.ShortNames.NumberOf(*c));
         if (const auto* inspectable = dynamic_cast<const TInspectable*>(c)) {
             FieldWriter fields(idOf);
             inspectable->InspectFields(fields);
@@ -226,7 +291,22 @@ std::string SaveBench(const TSolubilityForm& form, const TCard& card, const TIte
                          .Number("scrollY", bench.VertScrollBar().Position)
                          .Text());
     doc.Raw("items", items);
+    if (withNotebook) {
+        const TNotebook::TSaved saved = form.Notebook.Save();
+        doc.Raw("notebook", NotebookJson(saved));
+        JsonObject recording;
+        if (saved.Start.empty()) recording.Null("start");
+        else recording.String("start", saved.Start);
+        doc.Raw("recording", recording.String("script", saved.Script).Text());
+    }
     return doc.Text() + "\n";
+}
+
+} // namespace
+
+std::string SaveBench(const TSolubilityForm& form, const TCard& card, const TItemIds& ids)
+{
+    return BenchText(form, card, ids, true);
 }
 
 namespace {
@@ -433,10 +513,92 @@ void CheckFrame(const JsonValue& doc)
     if (version > FormatVersion) Fault(texts::TooNew, "version " + std::to_string(version));
     if (version < 1) Fault(texts::Damaged, "version " + std::to_string(version));
     for (const auto& [key, unused] : doc.Members())
-        if (key != "format" && key != "version" && key != "card" && key != "bench" && key != "items")
+        if (key != "format" && key != "version" && key != "card" && key != "bench" && key != "items" &&
+            !(version >= 2 && (key == "notebook" || key == "recording")))
             Fault(texts::Damaged, "unknown \"" + key + "\"");
     const JsonValue& items = Member(doc, "items", JsonValue::Kind::Array, "file");
     if (items.Items().size() > MostItems) Fault(texts::TooLarge, std::to_string(items.Items().size()) + " items");
+}
+
+// Texts of the notebook and the recording may be long: a lesson's script.
+constexpr std::size_t LongestScript = LargestFile;
+constexpr std::size_t MostLines = 200'000;
+
+double Real(const JsonValue& v, const std::string& what)
+{
+    if (!v.Is(JsonValue::Kind::Number)) Fault(texts::BadValue, what + " is not a number");
+    char* end = nullptr;
+    const double value = std::strtod(v.Text().c_str(), &end);
+    if (end == v.Text().c_str() || *end != '\0' || !std::isfinite(value) || std::abs(value) > LargestQuantity)
+        Fault(texts::BadValue, what + " out of range: " + v.Text());
+    return value;
+}
+
+std::string LongText(const JsonValue& v, const std::string& what)
+{
+    if (!v.Is(JsonValue::Kind::String)) Fault(texts::BadValue, what + " is not a text");
+    if (v.Text().size() > LongestScript) Fault(texts::BadValue, what + " is too long");
+    return v.Text();
+}
+
+// The notebook and the recording of a version 2 file; nothing for a file without them.
+std::optional<TNotebook::TSaved> ReadNotebook(const JsonValue& doc)
+{
+    const JsonValue* book = doc.Find("notebook");
+    const JsonValue* recording = doc.Find("recording");
+    if (book == nullptr && recording == nullptr) return std::nullopt;
+    TNotebook::TSaved saved;
+    if (book != nullptr) {
+        if (!book->Is(JsonValue::Kind::Object)) Fault(texts::BadValue, "notebook is not an object");
+        saved.Clock = Whole(Member(*book, "clock", JsonValue::Kind::Number, "notebook"), 0, 1'000'000'000'000, "notebook.clock");
+        const auto& lines = Member(*book, "lines", JsonValue::Kind::Array, "notebook").Items();
+        if (lines.size() > MostLines) Fault(texts::TooLarge, std::to_string(lines.size()) + " notebook lines");
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const std::string where = "notebook line " + std::to_string(i + 1);
+            const JsonValue& record = lines[i];
+            if (!record.Is(JsonValue::Kind::Object)) Fault(texts::BadValue, where + " is not an object");
+            TNoteLine line;
+            line.Time = Whole(Member(record, "time", JsonValue::Kind::Number, where), 0, saved.Clock, where + ".time");
+            const auto kind = KindFromWord(Text(Member(record, "kind", JsonValue::Kind::String, where), where + ".kind"));
+            if (!kind) Fault(texts::BadValue, where + ": an unknown kind");
+            line.Kind = *kind;
+            line.Item = Text(Member(record, "item", JsonValue::Kind::String, where), where + ".item");
+            if (const JsonValue* v = record.Find("other")) line.Other = Text(*v, where + ".other");
+            if (const auto v = OptionalWhole(record, "substance", 0, 7, where)) line.Substance = static_cast<std::uint8_t>(*v);
+            if (const JsonValue* v = record.Find("amount")) line.Amount = Real(*v, where + ".amount");
+            line.Text = Text(Member(record, "text", JsonValue::Kind::String, where), where + ".text");
+            saved.Lines.push_back(std::move(line));
+        }
+        for (const JsonValue& tube : Member(*book, "samples", JsonValue::Kind::Array, "notebook").Items()) {
+            if (!tube.Is(JsonValue::Kind::Object)) Fault(texts::BadValue, "notebook.samples holds a non-object");
+            const std::string name = Text(Member(tube, "tube", JsonValue::Kind::String, "notebook.samples"), "notebook.samples.tube");
+            const auto& points = Member(tube, "points", JsonValue::Kind::Array, "notebook.samples").Items();
+            if (points.size() > TNotebook::MostSamples + 1 || saved.Samples.contains(name))
+                Fault(texts::BadValue, "notebook.samples of " + name);
+            std::vector<TTubeSample>& samples = saved.Samples[name];
+            saved.TubeOrder.push_back(name);
+            for (const JsonValue& p : points) {
+                if (!p.Is(JsonValue::Kind::Array) || p.Items().size() != 4) Fault(texts::BadValue, "notebook.samples of " + name);
+                samples.push_back({Whole(p.Items()[0], 0, saved.Clock, "a sample's time"), Real(p.Items()[1], "a sample"),
+                                   Real(p.Items()[2], "a sample"), Real(p.Items()[3], "a sample")});
+            }
+        }
+        for (const JsonValue& pour : Member(*book, "pours", JsonValue::Kind::Array, "notebook").Items()) {
+            if (!pour.Is(JsonValue::Kind::Object)) Fault(texts::BadValue, "notebook.pours holds a non-object");
+            saved.PourFrom[Text(Member(pour, "item", JsonValue::Kind::String, "notebook.pours"), "notebook.pours.item")] =
+                Real(Member(pour, "from", JsonValue::Kind::Number, "notebook.pours"), "notebook.pours.from");
+        }
+        for (const JsonValue& item : Member(*book, "dissolving", JsonValue::Kind::Array, "notebook").Items())
+            saved.Dissolving.push_back(Text(item, "notebook.dissolving"));
+        std::sort(saved.Dissolving.begin(), saved.Dissolving.end());
+    }
+    if (recording != nullptr) {
+        if (!recording->Is(JsonValue::Kind::Object)) Fault(texts::BadValue, "recording is not an object");
+        const JsonValue* start = recording->Find("start");
+        if (start != nullptr && !start->Is(JsonValue::Kind::Null)) saved.Start = LongText(*start, "recording.start");
+        saved.Script = LongText(Member(*recording, "script", JsonValue::Kind::String, "recording"), "recording.script");
+    }
+    return saved;
 }
 
 TCard ReadCard(const JsonValue& doc)
@@ -520,19 +682,42 @@ void CheckLinksReturned(const std::vector<std::pair<int, TControl*>>& items)
 
 } // namespace
 
+namespace {
+
+// The file's document, its frame checked.
+JsonValue ParseBenchFile(std::string_view text)
+{
+    if (text.size() > LargestFile) Fault(texts::TooLarge, std::to_string(text.size()) + " bytes");
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    auto [parsed, error] = ParseJson(text);
+    if (!parsed) {
+        const bool utf8 = error.What == "text that is not UTF-8";
+        Fault(utf8 ? texts::NotText : texts::Damaged, "line " + std::to_string(error.Line) + ": " + error.What);
+    }
+    CheckFrame(*parsed);
+    return std::move(*parsed);
+}
+
+} // namespace
+
+std::variant<std::optional<TRecording>, TLoadError> RecordingOf(std::string_view text)
+{
+    try {
+        const std::optional<TNotebook::TSaved> saved = ReadNotebook(ParseBenchFile(text));
+        if (!saved || !HasActions(saved->Script)) return std::optional<TRecording>{};
+        return std::optional<TRecording>{TRecording{saved->Start, saved->Script}};
+    } catch (const TFault& fault) {
+        return TLoadError{Format(fault.Message, fault.Detail), fault.Detail};
+    }
+}
+
 std::variant<TLoaded, TLoadError> LoadBench(TSolubilityForm& form, std::string_view text)
 {
     try {
-        if (text.size() > LargestFile) Fault(texts::TooLarge, std::to_string(text.size()) + " bytes");
-        if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-        auto [parsed, error] = ParseJson(text);
-        if (!parsed) {
-            const bool utf8 = error.What == "text that is not UTF-8";
-            Fault(utf8 ? texts::NotText : texts::Damaged, "line " + std::to_string(error.Line) + ": " + error.What);
-        }
-        const JsonValue& doc = *parsed;
-        CheckFrame(doc);
-        TLoaded loaded{ReadCard(doc), {}};
+        const JsonValue doc = ParseBenchFile(text);
+        TLoaded loaded{ReadCard(doc), {}, std::nullopt};
+        std::optional<TNotebook::TSaved> notebook = ReadNotebook(doc);
+        std::vector<std::pair<TControl*, int>> shortNumbers;
         const JsonValue* benchRecord = doc.Find("bench");
         long long scrollX = 0;
         long long scrollY = 0;
@@ -560,7 +745,8 @@ std::variant<TLoaded, TLoadError> LoadBench(TSolubilityForm& form, std::string_v
                     const std::string className = Text(Member(record, "class", JsonValue::Kind::String, where), where + ".class");
                     for (const auto& [key, unused] : record.Members()) {
                         static const std::set<std::string> keys{"id", "class", "Left", "Top", "Width", "Height", "Visible",
-                                                                "Hint", "ShowHint", "fields", "sound", "surface", "buffer"};
+                                                                "Hint", "ShowHint", "fields", "sound", "surface", "buffer",
+                                                                "short"};
                         if (!keys.contains(key)) Fault(texts::BadValue, where + ": unknown \"" + key + "\"");
                     }
                     TControl* control = TSolubilityForm::MakeItem(className, bench);
@@ -569,6 +755,8 @@ std::variant<TLoaded, TLoadError> LoadBench(TSolubilityForm& form, std::string_v
                     items[id] = control;
                     loaded.Items.emplace_back(id, control);
                     ReadControl(record, *control, where);
+                    if (const auto n = OptionalWhole(record, "short", 0, std::numeric_limits<int>::max(), where))
+                        shortNumbers.emplace_back(control, static_cast<int>(*n));
                     auto* inspectable = dynamic_cast<TInspectable*>(control);
                     if (const JsonValue* fields = record.Find("fields"); fields != nullptr && inspectable != nullptr) {
                         if (!fields->Is(JsonValue::Kind::Object)) Fault(texts::BadValue, where + ".fields is not an object");
@@ -615,7 +803,16 @@ std::variant<TLoaded, TLoadError> LoadBench(TSolubilityForm& form, std::string_v
                 std::stable_sort(sounds.begin(), sounds.end(),
                                  [](const TSoundRecord& a, const TSoundRecord& b) { return a.Order < b.Order; });
                 for (const TSoundRecord& s : sounds) StartPourSound(s.Owner, s.File);
+                // The names the items had, before the others are named.
+                for (const auto& [control, number] : shortNumbers) form.ShortNames.Adopt(*control, number);
             });
+        // A recording from now on starts at this bench; a notebook in the
+        // file goes on where it was, its recording with it.
+        form.Notebook.SetScriptStart(BenchText(form, {}, {}, false));
+        if (notebook) {
+            if (HasActions(notebook->Script)) loaded.Recording = TRecording{notebook->Start, notebook->Script};
+            form.Notebook.Restore(std::move(*notebook));
+        }
         return loaded;
     } catch (const TFault& fault) {
         return TLoadError{Format(fault.Message, fault.Detail), fault.Detail};

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,7 +23,10 @@
 namespace document {
 
 inline constexpr const char* FormatName = "orventila-bench";
-inline constexpr int FormatVersion = 1;
+// Version 2 adds the lab notebook, the recording of the pupil's actions and
+// each item's short-name number; version 1 files open as before, with a new
+// notebook.
+inline constexpr int FormatVersion = 2;
 inline constexpr const char* FileExtension = ".orventila";
 // Far beyond any bench a pupil makes (a hundred items take about 200 kB).
 inline constexpr std::size_t LargestFile = 16u << 20;
@@ -38,18 +42,33 @@ struct TCard {
 // unique; by default the place in the bench's list.
 using TItemIds = std::function<int(const TControl&)>;
 
+// The whole bench with its notebook and recording.
 std::string SaveBench(const TSolubilityForm& form, const TCard& card = {}, const TItemIds& ids = {});
+
+// The pupil's actions kept in a file: the bench they start from (a bench
+// file's text; empty: a new laboratory) and the labsim script.
+struct TRecording {
+    std::string Start;
+    std::string Script;
+};
 
 struct TLoaded {
     TCard Card;
     // The new bench's controls with their numbers in the file.
     std::vector<std::pair<int, TControl*>> Items;
+    // The file's recording, when it holds any action of the pupil's: a host
+    // offers to replay it (document/Replay.h).
+    std::optional<TRecording> Recording;
 };
 
 struct TLoadError {
     std::string Message; // for the pupil, in Greek
     std::string Detail;  // what exactly, in English, for logs and tests
 };
+
+// The recording a bench file holds, read without touching any bench;
+// nothing when it holds none.
+std::variant<std::optional<TRecording>, TLoadError> RecordingOf(std::string_view text);
 
 // Replaces the form's bench with the file's, or leaves it and says why.
 std::variant<TLoaded, TLoadError> LoadBench(TSolubilityForm& form, std::string_view text);

@@ -1,8 +1,11 @@
 #include "labsim/Player.h"
 
+#include "app/NotebookGraph.h"
 #include "app/SolubilityForm.h"
 #include "document/BenchFile.h"
 #include "document/JsonWriter.h"
+#include "document/NotebookExport.h"
+#include "document/Replay.h"
 #include "labsim/ItemJson.h"
 #include "labsim/Png.h"
 #include "labsim/RegularFile.h"
@@ -26,29 +29,6 @@ namespace {
 class ScriptError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
-};
-
-struct Operation {
-    const char* Name;
-    void (TSolubilityForm::*Run)(TObject*);
-};
-
-// The lab window's operations a script may call.
-const Operation Operations[] = {
-    {"CMTubeClick", &TSolubilityForm::CMTubeClick},
-    {"CMCylinder10mlClick", &TSolubilityForm::CMCylinder10mlClick},
-    {"CMRodClick", &TSolubilityForm::CMRodClick},
-    {"CMWaterClick", &TSolubilityForm::CMWaterClick},
-    {"CMEthanolClick", &TSolubilityForm::CMEthanolClick},
-    {"CMNaClClick", &TSolubilityForm::CMNaClClick},
-    {"CMSugarClick", &TSolubilityForm::CMSugarClick},
-    {"CMIodineClick", &TSolubilityForm::CMIodineClick},
-    {"CMCuSO4Click", &TSolubilityForm::CMCuSO4Click},
-    {"CMChalcClick", &TSolubilityForm::CMChalcClick},
-    {"CMPaperClick", &TSolubilityForm::CMPaperClick},
-    {"CMPenClick", &TSolubilityForm::CMPenClick},
-    {"CMMarkerClick", &TSolubilityForm::CMMarkerClick},
-    {"CleanSBClick", &TSolubilityForm::CleanSBClick},
 };
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
@@ -161,6 +141,9 @@ const Player::Command Player::Commands[] = {
     {"snapshot", "snapshot FILE", &Player::Snapshot},
     {"save", "save FILE", &Player::Save},
     {"load", "load FILE", &Player::Load},
+    {"replay", "replay FILE", &Player::Replay},
+    {"notebook", "notebook FILE", &Player::WriteNotebook},
+    {"graph", "graph ITEM FILE", &Player::Graph},
 };
 
 Player::Player(Output& out) : out_(out), host_(out), names_(std::make_unique<ItemNames>())
@@ -287,12 +270,11 @@ void Player::Start(const Args& args)
 void Player::Call(const Args& args)
 {
     ExpectWords(args.Words, 2, current_->Usage);
-    const auto operation = std::find_if(std::begin(Operations), std::end(Operations),
-                                        [&](const Operation& o) { return args.Words[1] == o.Name; });
-    if (operation == std::end(Operations)) throw ScriptError("unknown operation " + Quoted(args.Words[1]));
+    const TSolubilityForm::TOperation operation = TSolubilityForm::OperationNamed(args.Words[1]);
+    if (operation == nullptr) throw ScriptError("unknown operation " + Quoted(args.Words[1]));
     TSolubilityForm& form = Form();
     try {
-        (form.*operation->Run)(&form);
+        (form.*operation)(&form);
     } catch (...) {
         NameNewItems(); // what was made before the failure is on the bench all the same
         throw;
@@ -598,17 +580,24 @@ void Player::Save(const Args& args)
     if (!why.empty()) throw ScriptError("cannot write " + Quoted(path) + ": " + why);
 }
 
+// A bench file's text, to put in place of the bench.
+std::string Player::ReadBenchFile(const std::string& path)
+{
+    RequireMouseFree();
+    Form();
+    std::string text;
+    const std::string why = ReadRegularFile(path, document::LargestFile, text);
+    if (!why.empty()) throw ScriptError("cannot read " + Quoted(path) + ": " + why);
+    return text;
+}
+
 // A bench file in place of the bench; the items keep the names they had
 // there. A file that cannot be read, or is not a good bench file, leaves
 // the bench as it was.
 void Player::Load(const Args& args)
 {
     const std::string path = FileArg(args);
-    RequireMouseFree();
-    Form();
-    std::string text;
-    const std::string why = ReadRegularFile(path, document::LargestFile, text);
-    if (!why.empty()) throw ScriptError("cannot read " + Quoted(path) + ": " + why);
+    const std::string text = ReadBenchFile(path);
     const auto result = document::LoadBench(Form(), text);
     if (const auto* error = std::get_if<document::TLoadError>(&result))
         throw ScriptError("cannot load " + Quoted(path) + ": " + error->Detail);
@@ -620,6 +609,66 @@ void Player::Load(const Args& args)
     line.String("loaded", path).Number("items", static_cast<long long>(loaded.Items.size()));
     if (!loaded.Card.Empty()) line.String("title", loaded.Card.Title).String("instruction", loaded.Card.Instruction);
     out_.Line(line.Text());
+}
+
+// A bench file's recording played from its first bench to its end, as the
+// pupil's actions happened, on the virtual clock.
+void Player::Replay(const Args& args)
+{
+    const std::string path = FileArg(args);
+    const auto recording = document::RecordingOf(ReadBenchFile(path));
+    if (const auto* error = std::get_if<document::TLoadError>(&recording))
+        throw ScriptError("cannot replay " + Quoted(path) + ": " + error->Detail);
+    const auto& found = std::get<std::optional<document::TRecording>>(recording);
+    if (!found) throw ScriptError(Quoted(path) + " holds no recording");
+    auto begun = document::TReplay::Begin(Form(), *found);
+    if (const auto* error = std::get_if<document::TLoadError>(&begun))
+        throw ScriptError("cannot replay " + Quoted(path) + ": " + error->Detail);
+    document::TReplay& replay = *std::get<std::unique_ptr<document::TReplay>>(begun);
+    replay.OnResize = [this](int width, int height) { SizeBench(width, height); };
+    NameNewItems();
+    replay.PlayToEnd([this] { Paint(); },
+                     [this] {
+                         NameNewItems();
+                         Paint();
+                     });
+    out_.Line(JsonObject().String("replayed", path).Number("ms", static_cast<long long>(replay.Length())).Text());
+}
+
+// The notebook as CSV (FILE ends in .csv) or as a printable page (.html).
+void Player::WriteNotebook(const Args& args)
+{
+    const std::string path = FileArg(args);
+    TSolubilityForm& form = Form();
+    std::string text;
+    if (path.ends_with(".csv")) {
+        text = document::NotebookCsv(form.Notebook.Lines());
+    } else if (path.ends_with(".html")) {
+        TScrollBox& bench = Bench();
+        bench.Update();
+        text = document::NotebookHtml(form.Notebook, bench.Image());
+    } else {
+        throw ScriptError("the notebook's file name must end in .csv or .html");
+    }
+    out_.Flush();
+    const std::string why = WriteRegularFile(path, text);
+    if (!why.empty()) throw ScriptError("cannot write " + Quoted(path) + ": " + why);
+}
+
+// A tube's graph as PNG.
+void Player::Graph(const Args& args)
+{
+    if (args.Words.size() < 3) throw ScriptError(std::string("expected: ") + current_->Usage);
+    const TControl& item = ItemArg(args.Words[1]);
+    std::string path(Trim(args.Rest.substr(args.Words[1].size())));
+    if (path.find('\0') != std::string::npos) throw ScriptError("the file name holds a NUL byte");
+    const TSolubilityForm& form = Form();
+    const std::vector<TTubeSample>& samples = form.Notebook.SamplesOf(form.ShortNames.NameOf(item));
+    if (samples.empty()) throw ScriptError(Quoted(args.Words[1]) + " has no graph (only tubes have)");
+    const std::string png = document::TubeGraphPng(samples, form.Notebook.Clock(), GraphWidth, GraphHeight);
+    out_.Flush();
+    const std::string why = WriteRegularFile(path, png);
+    if (!why.empty()) throw ScriptError("cannot write " + Quoted(path) + ": " + why);
 }
 
 std::string Player::FileArg(const Args& args) const

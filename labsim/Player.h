@@ -28,6 +28,7 @@ public:
     // What a test may look at between lines: the bench (null before the
     // start), the names, what the host heard, the mouse buttons held.
     TScrollBox* CurrentBench() const { return form_ != nullptr ? form_->ScrollBox : nullptr; }
+    TSolubilityForm* CurrentForm() const { return form_; }
     const ItemNames& Names() const { return *names_; }
     const LabHost& Host() const { return host_; }
     TShiftState HeldButtons() const { return held_; }
@@ -72,8 +73,12 @@ private:
     void Snapshot(const Args&);
     void Save(const Args&);
     void Load(const Args&);
+    void Replay(const Args&);
+    void WriteNotebook(const Args&);
+    void Graph(const Args&);
 
     std::string FileArg(const Args& args) const;
+    std::string ReadBenchFile(const std::string& path);
     void StartLab();
     TSolubilityForm& Form();
     TScrollBox& Bench();

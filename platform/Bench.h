@@ -9,6 +9,16 @@
 #include <set>
 #include <vector>
 
+// One input the bench receives, for whoever listens (a recorder).
+struct TBenchInput {
+    enum class TKind { Down, Move, Up, Escape };
+    TKind Kind = TKind::Move;
+    TMouseButton Button = mbLeft; // Down and Up
+    TShiftState Shift = 0;
+    int X = 0;
+    int Y = 0;
+};
+
 struct TControlScrollBar {
     int Position = 0;
     int Range = 0; // the extent of the content; scrolling is possible beyond the client size
@@ -85,6 +95,10 @@ public:
         std::shared_ptr<bool> alive_;
         bool was_;
     };
+    // Told of each input before it is dispatched (after false) and once it
+    // has been (after true, unless the bench went meanwhile). Must not change
+    // the bench.
+    std::function<void(const TBenchInput&, bool after)> OnInput;
 
     TControl* ControlAt(int x, int y) const; // topmost visible child, or null
     // The child that a left or right press made the receiver of the mouse
@@ -129,6 +143,7 @@ private:
         TShiftState Button = 0; // the press that began it; its release belongs to the drag
     };
     class Watch;
+    class InputTold;
     void Damage(const TRect& r);  // the composition changed in r
     void UpdateRange();
     void Recount(TControl* c);

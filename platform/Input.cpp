@@ -185,9 +185,31 @@ bool TScrollBox::HostMouseGoesOn(bool press)
     return offer(press) && *alive;
 }
 
+// Tells OnInput before and after one input, the bench still there.
+class TScrollBox::InputTold {
+public:
+    InputTold(TScrollBox& bench, const TBenchInput& input) : bench_(bench), alive_(bench.alive_), input_(input)
+    {
+        if (const auto tell = bench_.OnInput) tell(input_, false);
+    }
+    ~InputTold()
+    {
+        if (!*alive_) return;
+        if (const auto tell = bench_.OnInput) tell(input_, true);
+    }
+    InputTold(const InputTold&) = delete;
+    InputTold& operator=(const InputTold&) = delete;
+
+private:
+    TScrollBox& bench_;
+    const std::shared_ptr<bool> alive_;
+    const TBenchInput input_;
+};
+
 void TScrollBox::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
     if (!HostMouseGoesOn(true)) return;
+    const InputTold told(*this, {TBenchInput::TKind::Down, button, shift, x, y});
     mouse_ = {x, y};
     const TShiftState bit = ButtonBit(button);
     buttons_ |= bit;
@@ -205,6 +227,7 @@ void TScrollBox::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 void TScrollBox::MouseMove(TShiftState shift, int x, int y)
 {
     if (!HostMouseGoesOn(false)) return;
+    const InputTold told(*this, {TBenchInput::TKind::Move, mbLeft, shift, x, y});
     mouse_ = {x, y};
     if (swallow_) return;
     if (drag_) {
@@ -224,6 +247,7 @@ void TScrollBox::MouseMove(TShiftState shift, int x, int y)
 void TScrollBox::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 {
     if (!HostMouseGoesOn(false)) return;
+    const InputTold told(*this, {TBenchInput::TKind::Up, button, shift, x, y});
     const std::shared_ptr<bool> alive = alive_;
     mouse_ = {x, y};
     const TShiftState bit = ButtonBit(button);
@@ -252,5 +276,6 @@ void TScrollBox::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 
 void TScrollBox::KeyEscape()
 {
+    const InputTold told(*this, {TBenchInput::TKind::Escape, mbLeft, 0, 0, 0});
     if (drag_) FinishDrag(false, mouse_.X, mouse_.Y);
 }

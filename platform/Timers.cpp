@@ -121,6 +121,7 @@ void TTimerService::Advance(std::int64_t ms, const std::function<void()>& afterT
         next->due_ += next->interval_;
         if (const TNotifyEvent handler = next->OnTimer) {
             handler(next);
+            Ticked();
             if (afterTick) afterTick();
         }
     }
@@ -148,9 +149,28 @@ void TTimerService::RunDue(std::int64_t now, const std::function<void()>& afterT
         t->due_ = now_ + t->interval_;
         if (const TNotifyEvent handler = t->OnTimer) {
             handler(t);
+            Ticked();
             if (afterTick) afterTick();
         }
     }
+}
+
+int TTimerService::WatchTicks(std::function<void()> watcher)
+{
+    watchers_.emplace_back(nextWatch_, std::move(watcher));
+    return nextWatch_++;
+}
+
+void TTimerService::UnwatchTicks(int token)
+{
+    std::erase_if(watchers_, [token](const auto& w) { return w.first == token; });
+}
+
+void TTimerService::Ticked()
+{
+    // A watcher may unwatch (its owner freed by another); copies keep it safe.
+    const auto watchers = watchers_;
+    for (const auto& [token, watcher] : watchers) watcher();
 }
 
 void TTimerService::Reset()

@@ -78,6 +78,11 @@ public:
     // enabled, its interval set), so a real host can re-arm its clock.
     std::function<void()> OnScheduleChanged;
 
+    // Observers told after every tick, however the clock is driven (the lab
+    // notebook); they must not change what the timers do. Returns a token.
+    int WatchTicks(std::function<void()> watcher);
+    void UnwatchTicks(int token);
+
     // Back to time 0, no limit; live timers are kept. For tests.
     void Reset();
 
@@ -86,9 +91,12 @@ private:
     void Add(TTimer* t);
     void Remove(TTimer* t);
     void Changed();
+    void Ticked();
 
     std::int64_t now_ = 0;
     std::uint64_t nextSerial_ = 0;
     std::optional<int> limit_;
     std::vector<TTimer*> timers_;
+    std::vector<std::pair<int, std::function<void()>>> watchers_;
+    int nextWatch_ = 1;
 };

@@ -178,7 +178,7 @@ TEST(BenchFileTest, ABadFileLeavesTheBenchAsItWas)
         {"not JSON", "hello", "not a value"},
         {"truncated", good.substr(0, good.size() / 2), "line 1"},
         {"another format", R"({"format":"something","version":1,"items":[]})", "format"},
-        {"a newer version", R"({"format":"orventila-bench","version":2,"items":[]})", "version 2"},
+        {"a newer version", R"({"format":"orventila-bench","version":3,"items":[]})", "version 3"},
         {"no items", R"({"format":"orventila-bench","version":1})", "items"},
         {"an unknown class", R"({"format":"orventila-bench","version":1,"items":[{"id":1,"class":"TBurner"}]})", "TBurner"},
         {"a link to nothing",

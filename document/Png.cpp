@@ -1,9 +1,9 @@
-#include "labsim/Png.h"
+#include "document/Png.h"
 
 #include <algorithm>
 #include <array>
 
-namespace labsim {
+namespace document {
 
 namespace {
 
@@ -142,4 +142,4 @@ std::string EncodePng(int width, int height, const std::vector<TColor>& pixels)
     return png;
 }
 
-} // namespace labsim
+} // namespace document

@@ -1,0 +1,427 @@
+// The lab notebook: its words for each kind of event, one start and one end
+// per pour, exports, the file format's new version, and replays that end
+// in the very bench that was recorded.
+#include "InProcess.h"
+#include "Labsim.h"
+#include "RandomScript.h"
+
+#include "app/NotebookGraph.h"
+#include "app/SolubilityForm.h"
+#include "document/BenchFile.h"
+#include "document/NotebookExport.h"
+#include "tube/Tube.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+TSolubilityForm& FormOf(const InProcessLab& lab)
+{
+    TSolubilityForm* form = lab.Player().CurrentForm();
+    if (form == nullptr) throw std::runtime_error("the laboratory has not started");
+    return *form;
+}
+
+std::vector<std::string> Texts(const InProcessLab& lab)
+{
+    std::vector<std::string> texts;
+    for (const TNoteLine& line : FormOf(lab).Notebook.Lines()) texts.push_back(line.Text);
+    return texts;
+}
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A random session of the pupil's: the generator's lines without those that
+// change the world around the laboratory (hidden pictures, a timer limit)
+// or write files.
+std::string PupilScript(unsigned seed, int lines)
+{
+    std::istringstream all(RandomScript(seed, lines, ""));
+    std::string script;
+    for (std::string line; std::getline(all, line);) {
+        if (line.starts_with("hide-resource") || line.starts_with("timer-limit") || line.starts_with("snapshot")) continue;
+        script += line + "\n";
+    }
+    return script;
+}
+
+// ---- Words ----
+
+struct WordingCase {
+    const char* Name;
+    const char* Script;
+    std::vector<std::string> Lines; // the notebook's lines with their times, in order
+};
+
+class NotebookWording : public ::testing::TestWithParam<WordingCase> {};
+
+TEST_P(NotebookWording, EachKindOfEventIsOneLineInGreek)
+{
+    const WordingCase& c = GetParam();
+    InProcessLab lab;
+    lab.RunScript(c.Script);
+    std::vector<std::string> lines;
+    for (const TNoteLine& line : FormOf(lab).Notebook.Lines()) lines.push_back(LineText(line));
+    EXPECT_EQ(lines, c.Lines);
+}
+
+const char* const WaterThenSalt = R"(call CMTubeClick
+leftmove #1 200 100
+call CMWaterClick
+leftmove #2 50 150
+drag #2 #1
+wait 1000
+click #1
+call CMNaClClick
+leftmove #3 300 150
+)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, NotebookWording,
+    ::testing::Values(
+        WordingCase{"PourAndDissolveAll",
+                    "call CMTubeClick\nleftmove #1 200 100\ncall CMWaterClick\nleftmove #2 50 150\ndrag #2 #1\n"
+                    "wait 1000\nclick #1\ncall CMNaClClick\nleftmove #3 300 150\ndrag #3 #1\nwait 300\nclick #1\n"
+                    "wait 5000\n",
+                    {"00:00 Σωλήνας 1: ήρθε στον πάγκο", "00:00 Μπουκάλι νερού 1: ήρθε στον πάγκο",
+                     "00:00 Σωλήνας 1: αρχίζει να πέφτει νερό από «Μπουκάλι νερού 1»",
+                     "00:01 Σωλήνας 1: προστέθηκε νερό, 5,0 ml", "00:01 Κουτί αλατιού 1: ήρθε στον πάγκο",
+                     "00:01 Σωλήνας 1: αρχίζει να πέφτει αλάτι από «Κουτί αλατιού 1»",
+                     "00:01 Σωλήνας 1: προστέθηκε αλάτι, 0,3 ml", "00:01 Σωλήνας 1: διαλύθηκε όλο το αλάτι"}},
+        // 1 ml of water holds 0.36 g of salt, 0.17 ml; 0.83 ml stays.
+        WordingCase{"Saturation",
+                    "call CMTubeClick\nleftmove #1 200 100\ncall CMWaterClick\nleftmove #2 50 150\ndrag #2 #1\n"
+                    "wait 200\nclick #1\ncall CMNaClClick\nleftmove #3 300 150\ndrag #3 #1\nwait 1000\nclick #1\n"
+                    "wait 65000\n",
+                    {"00:00 Σωλήνας 1: ήρθε στον πάγκο", "00:00 Μπουκάλι νερού 1: ήρθε στον πάγκο",
+                     "00:00 Σωλήνας 1: αρχίζει να πέφτει νερό από «Μπουκάλι νερού 1»",
+                     "00:00 Σωλήνας 1: προστέθηκε νερό, 1,0 ml", "00:00 Κουτί αλατιού 1: ήρθε στον πάγκο",
+                     "00:00 Σωλήνας 1: αρχίζει να πέφτει αλάτι από «Κουτί αλατιού 1»",
+                     "00:01 Σωλήνας 1: προστέθηκε αλάτι, 1,0 ml",
+                     "00:01 Σωλήνας 1: το διάλυμα κορέστηκε· 0,8 ml αλατιού έμειναν αδιάλυτα"}},
+        WordingCase{"FillAndStir",
+                    "call CMCylinder10mlClick\nleftmove #1 350 20\ncall CMEthanolClick\nleftmove #2 50 150\n"
+                    "drag #2 #1\nwait 600\nclick #1\ncall CMTubeClick\nleftmove #3 200 100\ndrag #2 #3\nwait 100\n"
+                    "click #3\ncall CMRodClick\nleftmove #4 420 150\ndrag #4 #3\nwait 2500\nclick #3\n",
+                    {"00:00 Κύλινδρος 1: ήρθε στον πάγκο", "00:00 Μπουκάλι αιθανόλης 1: ήρθε στον πάγκο",
+                     "00:00 Κύλινδρος 1: αρχίζει να γεμίζει με αιθανόλη από «Μπουκάλι αιθανόλης 1»",
+                     "00:00 Κύλινδρος 1: μπήκε αιθανόλη, 3,0 ml", "00:00 Σωλήνας 1: ήρθε στον πάγκο",
+                     "00:00 Σωλήνας 1: αρχίζει να πέφτει αιθανόλη από «Μπουκάλι αιθανόλης 1»",
+                     "00:00 Σωλήνας 1: προστέθηκε αιθανόλη, 0,5 ml", "00:00 Ράβδος 1: ήρθε στον πάγκο",
+                     "00:00 Σωλήνας 1: ανακατεύεται με «Ράβδος 1»", "00:03 Σωλήνας 1: σταμάτησε το ανακάτεμα"}},
+        WordingCase{"MarkAndInkTest",
+                    "call CMPaperClick\nleftmove #1 100 150\ncall CMPenClick\nleftmove #2 300 200\ndrag #2 #1\n"
+                    "wait 3000\ncall CMTubeClick\nleftmove #3 200 60\ncall CMWaterClick\nleftmove #4 400 150\n"
+                    "drag #4 #3\nwait 500\nclick #3\nleftmove #2 100 0\ndrag #1 #3\n",
+                    {"00:00 Χαρτί 1: ήρθε στον πάγκο", "00:00 Στυλό 1: ήρθε στον πάγκο",
+                     "00:00 Χαρτί 1: σημάδι με μελάνι από «Στυλό 1»", "00:03 Σωλήνας 1: ήρθε στον πάγκο",
+                     "00:03 Μπουκάλι νερού 1: ήρθε στον πάγκο",
+                     "00:03 Σωλήνας 1: αρχίζει να πέφτει νερό από «Μπουκάλι νερού 1»",
+                     "00:03 Σωλήνας 1: προστέθηκε νερό, 2,5 ml",
+                     "00:03 Σωλήνας 1: μπήκε το «Χαρτί 1»· το μελάνι του στυλό απλώθηκε στο νερό"}},
+        WordingCase{"ThrownAwayAndCleaned",
+                    "call CMTubeClick\nleftmove #1 200 100\nwait 62000\ndrag #1 bin\ncall CMRodClick\n"
+                    "call CleanSBClick\ncall CMTubeClick\n",
+                    {"00:00 Σωλήνας 1: ήρθε στον πάγκο", "01:02 Σωλήνας 1: πετάχτηκε στον κάδο",
+                     "01:02 Ράβδος 1: ήρθε στον πάγκο", "01:02 Ο πάγκος καθαρίστηκε",
+                     "01:02 Σωλήνας 1: ήρθε στον πάγκο"}}),
+    [](const ::testing::TestParamInfo<WordingCase>& param) { return param.param.Name; });
+
+TEST(NotebookTest, AnOldFileOpensWithAFreshNotebookThatSaysSo)
+{
+    const std::string path = TempPath("v1.orventila");
+    WriteText(path, R"({"format":"orventila-bench","version":1,"items":[{"id":1,"class":"TTube","Left":10,"Top":10},)"
+                    R"({"id":2,"class":"TTube","Left":90,"Top":10}]})");
+    InProcessLab lab;
+    lab.Run("call CMRodClick");
+    lab.Run("wait 5000");
+    lab.Run("load " + path);
+    std::vector<std::string> lines;
+    for (const TNoteLine& line : FormOf(lab).Notebook.Lines()) lines.push_back(LineText(line));
+    EXPECT_EQ(lines, std::vector<std::string>{"00:00 Άνοιξε αρχείο πειράματος"});
+    // Named as they come in the file; the next tube after them.
+    lab.Run("call CMTubeClick");
+    EXPECT_EQ(Texts(lab).back(), "Σωλήνας 3: ήρθε στον πάγκο");
+}
+
+// ---- One start and one end per pour ----
+
+TEST(NotebookTest, EveryPourHasOneStartAndOneEndAndTheAmountsAddUp)
+{
+    int pours = 0;
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        InProcessLab lab;
+        lab.RunScript(PupilScript(seed, 400));
+        // Let go of everything; every pour then ends by itself.
+        lab.RunScript("key escape\nrelease left 0 0\nrelease right 0 0\nrelease middle 0 0\nwait 90000\n");
+        const TSolubilityForm& form = FormOf(lab);
+        const std::vector<TNoteLine>& lines = form.Notebook.Lines();
+
+        // What each tube on the bench took in, by the notebook, since the last cleaning.
+        std::map<std::string, double> poured;
+        for (const TNoteLine& line : lines) {
+            if (line.Kind == TNoteKind::Cleaned) poured.clear();
+            if (line.Kind == TNoteKind::PourEnded) poured[line.Item] += line.Amount.value_or(-1000);
+        }
+        for (const TControl* c : form.ScrollBox->ControlList()) {
+            const auto* tube = dynamic_cast<const TTube*>(c);
+            if (tube == nullptr) continue;
+            const std::string name = form.ShortNames.NameOf(*tube);
+            EXPECT_EQ(dynamic_cast<const TLabVessel*>(tube->Partner.get()), nullptr) << name << " still pours";
+            EXPECT_NEAR(poured[name], static_cast<double>(tube->Liquid + tube->SolidTotal), 1e-6) << name;
+        }
+
+        lab.Run("call CleanSBClick");
+        std::map<std::string, int> open; // receiver -> running pours or fills
+        int starts = 0;
+        for (const TNoteLine& line : FormOf(lab).Notebook.Lines()) {
+            const bool start = line.Kind == TNoteKind::PourStarted || line.Kind == TNoteKind::FillStarted;
+            const bool end = line.Kind == TNoteKind::PourEnded || line.Kind == TNoteKind::FillEnded;
+            if (start) {
+                ++starts;
+                EXPECT_EQ(open[line.Item]++, 0) << LineText(line) << ": a second start";
+            }
+            if (end) {
+                EXPECT_EQ(open[line.Item]--, 1) << LineText(line) << ": an end without a start";
+                EXPECT_GE(line.Amount.value_or(-1), 0) << LineText(line);
+            }
+        }
+        for (const auto& [item, count] : open) EXPECT_EQ(count, 0) << item;
+        pours += starts;
+    }
+}
+
+// ---- Replay ----
+
+struct TEndState {
+    std::string File;
+    std::vector<TColor> Pixels;
+};
+
+// Where two texts part, with a little of each around it.
+std::string FirstDifference(const std::string& a, const std::string& b)
+{
+    std::size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+    if (at == a.size() && at == b.size()) return {};
+    const std::size_t from = at > 150 ? at - 150 : 0;
+    return "at byte " + std::to_string(at) + ":\n  " + a.substr(from, 300) + "\n  " + b.substr(from, 300);
+}
+
+TEndState EndState(InProcessLab& lab, const std::string& path)
+{
+    lab.Run("save " + path);
+    TScrollBox& bench = *FormOf(lab).ScrollBox;
+    bench.Update();
+    return {ReadFile(path), bench.Image().Pixels()};
+}
+
+TEST(NotebookTest, AReplayEndsInTheRecordedBenchByteForByte)
+{
+    for (unsigned seed = 100; seed < 108; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const std::string recorded = TempPath("recorded-" + std::to_string(seed) + ".orventila");
+        TEndState original;
+        {
+            InProcessLab lab;
+            lab.RunScript(PupilScript(seed, 300));
+            lab.Run("wait 700");
+            original = EndState(lab, recorded);
+        }
+        TEndState replayed;
+        {
+            InProcessLab lab;
+            lab.Run("replay " + recorded);
+            replayed = EndState(lab, TempPath("replayed.orventila"));
+        }
+        EXPECT_EQ(FirstDifference(original.File, replayed.File), "");
+        EXPECT_TRUE(replayed.Pixels == original.Pixels) << "the snapshots differ";
+    }
+}
+
+// A session that opens a file midway is recorded from that file's bench;
+// after a save and an opening the recording goes on, and still replays.
+TEST(NotebookTest, ARecordingGoesOnAcrossSaveAndOpen)
+{
+    const std::string card = TempPath("card.orventila");
+    const std::string middle = TempPath("middle.orventila");
+    const std::string last = TempPath("last.orventila");
+    WriteText(card, R"({"format":"orventila-bench","version":1,"items":[{"id":1,"class":"TTube","Left":200,"Top":100},)"
+                    R"({"id":2,"class":"TWaterBottle","Left":40,"Top":150,"fields":{"Amount":250,"Material":)"
+                    R"({"Code":1,"Phase":2,"Color":"0xFFFFFF","Name":"Νερό"}}}]})");
+    TEndState original;
+    {
+        InProcessLab lab;
+        lab.RunScript("call CMRodClick\nwait 1234\nload " + card + "\nwait 300\ndrag #2 #1\nwait 450\nsave " + middle + "\n");
+    }
+    {
+        InProcessLab lab;
+        lab.RunScript("wait 999\nload " + middle + "\nwait 800\nclick #1\ncall CMTubeClick\nwait 100\n");
+        EXPECT_EQ(Texts(lab).back(), "Σωλήνας 2: ήρθε στον πάγκο");
+        original = EndState(lab, last);
+    }
+    TEndState replayed;
+    {
+        InProcessLab lab;
+        lab.Run("replay " + last);
+        replayed = EndState(lab, TempPath("replayed-last.orventila"));
+    }
+    EXPECT_EQ(FirstDifference(original.File, replayed.File), "");
+    EXPECT_TRUE(replayed.Pixels == original.Pixels);
+}
+
+TEST(NotebookTest, ABrokenRecordingIsRefusedAndTheBenchStays)
+{
+    const std::string path = TempPath("broken.orventila");
+    WriteText(path, R"({"format":"orventila-bench","version":2,"items":[],"recording":{"start":null,)"
+                    R"("script":"start\nwait 10\nload /etc/passwd\n"}})");
+    const auto recording = document::RecordingOf(ReadFile(path));
+    ASSERT_TRUE(std::holds_alternative<std::optional<document::TRecording>>(recording));
+    InProcessLab lab;
+    lab.Run("call CMTubeClick");
+    lab.Run("replay " + path);
+    EXPECT_EQ(Texts(lab), std::vector<std::string>{"Σωλήνας 1: ήρθε στον πάγκο"});
+}
+
+// ---- The file format ----
+
+TEST(NotebookTest, VersionTwoKeepsTheNotebookAndTheNames)
+{
+    const std::string path = TempPath("names.orventila");
+    std::vector<std::string> before;
+    {
+        InProcessLab lab;
+        lab.RunScript("call CMTubeClick\ncall CMTubeClick\nleftmove #2 100 100\ncall CMTubeClick\n"
+                      "leftmove #3 200 100\ndrag #1 bin\nsave " + path);
+        before = Texts(lab);
+    }
+    const std::string text = ReadFile(path);
+    EXPECT_NE(text.find("\"version\":2"), std::string::npos);
+    InProcessLab lab;
+    lab.Run("load " + path);
+    EXPECT_EQ(Texts(lab), before) << "the notebook goes on as it was";
+    std::vector<std::string> names;
+    for (const TControl* c : FormOf(lab).ScrollBox->ControlList()) names.push_back(FormOf(lab).ShortNames.NameOf(*c));
+    EXPECT_EQ(names, (std::vector<std::string>{"Κάδος", "Σωλήνας 2", "Σωλήνας 3"}));
+    lab.Run("call CMTubeClick");
+    EXPECT_EQ(Texts(lab).back(), "Σωλήνας 4: ήρθε στον πάγκο");
+}
+
+TEST(NotebookTest, ADamagedNotebookLeavesTheBench)
+{
+    const char* const damaged[] = {
+        R"({"format":"orventila-bench","version":2,"items":[],"notebook":{"clock":5,"lines":[{"time":9,"kind":"made","item":"x","text":"x"}],"samples":[],"pours":[],"dissolving":[]}})",
+        R"({"format":"orventila-bench","version":2,"items":[],"notebook":{"clock":5,"lines":[{"time":1,"kind":"exploded","item":"x","text":"x"}],"samples":[],"pours":[],"dissolving":[]}})",
+        R"({"format":"orventila-bench","version":2,"items":[],"notebook":{"clock":5,"lines":[],"samples":[{"tube":"a","points":[[1,2]]}],"pours":[],"dissolving":[]}})",
+        R"({"format":"orventila-bench","version":2,"items":[],"recording":{"start":null,"script":7}})",
+        R"({"format":"orventila-bench","version":1,"items":[],"notebook":{"clock":0,"lines":[],"samples":[],"pours":[],"dissolving":[]}})",
+    };
+    for (const char* text : damaged) {
+        SCOPED_TRACE(text);
+        InProcessLab lab;
+        lab.Run("call CMTubeClick");
+        const auto result = document::LoadBench(FormOf(lab), text);
+        EXPECT_TRUE(std::holds_alternative<document::TLoadError>(result));
+        EXPECT_EQ(Texts(lab), std::vector<std::string>{"Σωλήνας 1: ήρθε στον πάγκο"});
+    }
+}
+
+// ---- Exports ----
+
+TEST(NotebookCsvTest, FieldsComeBackWhateverTheyHold)
+{
+    TNoteLine tricky;
+    tricky.Time = 65'432;
+    tricky.Kind = TNoteKind::PourEnded;
+    tricky.Item = "Σωλήνας \"1\"";
+    tricky.Other = "a, b";
+    tricky.Substance = 4;
+    tricky.Amount = 0.25;
+    tricky.Text = "γραμμή 1\r\nγραμμή 2, με \"εισαγωγικά\"";
+    TNoteLine plain;
+    plain.Kind = TNoteKind::Cleaned;
+    plain.Text = "Ο πάγκος καθαρίστηκε";
+    const std::string csv = document::NotebookCsv({tricky, plain});
+    EXPECT_TRUE(csv.starts_with("\xEF\xBB\xBF")) << "Excel reads the Greek as UTF-8 only after a byte order mark";
+    const auto records = document::ParseCsv(csv);
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0], (std::vector<std::string>{"χρόνος", "δευτερόλεπτα", "αντικείμενο", "συμβάν", "άλλο αντικείμενο",
+                                                     "ουσία", "ml", "κείμενο"}));
+    EXPECT_EQ(records[1], (std::vector<std::string>{"01:05", "65.4", "Σωλήνας \"1\"", "τέλος προσθήκης", "a, b", "αλάτι",
+                                                     "0.250", "γραμμή 1\r\nγραμμή 2, με \"εισαγωγικά\""}));
+    EXPECT_EQ(records[2], (std::vector<std::string>{"00:00", "0.0", "", "καθάρισμα", "", "", "", "Ο πάγκος καθαρίστηκε"}));
+}
+
+TEST(NotebookCsvTest, ParsesQuotedCommasAndEmptyFields)
+{
+    const auto records = document::ParseCsv("a,\"b,c\",,\"d\"\"e\"\r\n\"\",x\n");
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0], (std::vector<std::string>{"a", "b,c", "", "d\"e"}));
+    EXPECT_EQ(records[1], (std::vector<std::string>{"", "x"}));
+}
+
+TEST(NotebookExportTest, LabsimWritesTheCsvThePageAndAGraph)
+{
+    const std::string csv = TempPath("lesson.csv");
+    const std::string html = TempPath("lesson.html");
+    const std::string png = TempPath("tube.png");
+    const LabsimRun run = RunLabsim(std::string(WaterThenSalt) + "drag #3 #1\nwait 300\nclick #1\nwait 3000\nnotebook " +
+                                    csv + "\nnotebook " + html + "\ngraph #1 " + png + "\ngraph #2 " + png +
+                                    "\nnotebook " + TempPath("lesson.txt") + "\n");
+    EXPECT_EQ(run.ExitCode, 1) << "two lines are wrong: a bottle has no graph, a .txt is no notebook";
+    EXPECT_EQ(run.With("error").size(), 2u);
+    const auto records = document::ParseCsv(ReadFile(csv));
+    ASSERT_EQ(records.size(), 9u);
+    EXPECT_EQ(records.back().back(), "Σωλήνας 1: διαλύθηκε όλο το αλάτι");
+    const std::string page = ReadFile(html);
+    EXPECT_NE(page.find("<td>Σωλήνας 1: προστέθηκε νερό, 5,0 ml</td>"), std::string::npos);
+    EXPECT_NE(page.find("alt=\"Σωλήνας 1\""), std::string::npos) << "the tube's graph";
+    EXPECT_NE(page.find("alt=\"Ο πάγκος στο τέλος\""), std::string::npos) << "the bench";
+    EXPECT_TRUE(ReadFile(png).starts_with("\x89PNG"));
+}
+
+// ---- The graph ----
+
+TEST(NotebookGraphTest, EachSeriesIsDrawnInItsColourWhereItsValuesAre)
+{
+    // Liquid rises to 10 ml; the solid stays at 0 until it comes in at 5 s.
+    const std::vector<TTubeSample> samples{{0, 0, 0, 0}, {1000, 10, 0, 0}, {5000, 10, 2, 1}};
+    TBitmap graph;
+    DrawTubeGraph(graph, samples, 10'000);
+    ASSERT_EQ(graph.Width(), GraphWidth);
+    ASSERT_EQ(graph.Height(), GraphHeight);
+    // Inside the plot, below the legend and above the zero line.
+    const auto count = [&](TColor colour, int x0, int x1) {
+        int n = 0;
+        for (int y = 60; y < graph.Height() - 35; ++y)
+            for (int x = x0; x < x1; ++x) n += graph.Pixel(x, y) == colour;
+        return n;
+    };
+    const TColor liquid = RGB(0, 70, 220);
+    const TColor dissolved = RGB(0, 150, 60);
+    // The liquid's level line runs across the right half; dissolved solid
+    // only after 5 s, which is the middle of the time axis.
+    EXPECT_GT(count(liquid, graph.Width() / 2, graph.Width() - 20), 100);
+    const int plotLeft = 36 * 2;
+    EXPECT_GT(count(dissolved, graph.Width() / 2 + 10, graph.Width() - 20), 100);
+    EXPECT_EQ(count(dissolved, plotLeft + 4, graph.Width() / 2 - 30), 0) << "nothing dissolved before 5 s";
+}
+
+TEST(NotebookGraphTest, TextWidthCountsCharactersNotBytes)
+{
+    EXPECT_EQ(GraphTextWidth("υγρό"), GraphTextWidth("abcd"));
+    EXPECT_EQ(GraphTextWidth("\xFF\xFE"), GraphTextWidth("ab")) << "broken bytes take a place each";
+}
+
+} // namespace
