@@ -10,6 +10,7 @@
 #include "platform/Touch.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,15 @@ public:
     void Frame();
     // The timer service's time on the page's clock, in ms.
     std::int64_t Now() const;
+    // While held the page's clock drives no timer and the pupil's input is
+    // ignored (a replay drives the bench); let go, the clock goes on from
+    // the service's time.
+    void HoldClock(bool held);
+    TSolubilityForm* Lab() const { return lab_; }
+    // The recording of the file opened last, if it held one.
+    const std::optional<document::TRecording>& Recording() const { return recording_; }
+    // After the bench changed by other hands than the pupil's (a replay).
+    void Changed() { AfterInput(); }
 
 private:
     TScrollBox* Bench() const;
@@ -106,4 +116,6 @@ private:
     std::vector<std::string> messages_;
     std::vector<std::uint32_t> pixels_;
     std::string result_;
+    std::optional<document::TRecording> recording_;
+    bool held_ = false;
 };

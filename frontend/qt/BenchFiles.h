@@ -32,6 +32,8 @@ public:
     BenchFiles& operator=(const BenchFiles&) = delete;
 
     FileDialog AskForFile = SystemDialog;
+    // A file the pupil opened holds a recording of actions (after its card shows).
+    std::function<void(const document::TRecording&)> OnRecording;
     // How often the bench is compared with the autosave, in ms.
     static constexpr int AutosaveInterval = 500;
 

@@ -4,6 +4,7 @@
 
 #include "frontend/qt/BenchFiles.h"
 #include "frontend/qt/LabWindow.h"
+#include "frontend/qt/NotebookWindow.h"
 #include "platform/Host.h"
 #include "platform/Forms.h"
 
@@ -41,6 +42,8 @@ public:
     LabWindow* Window() const { return window_.get(); }
     // The lab window's bench files, or null for another form.
     BenchFiles* Files() const { return files_.get(); }
+    // The lab window's notebook, or null for another form.
+    NotebookWindow* Notebook() const { return notebook_.get(); }
 
     // Before Show: where the bench is autosaved (empty, the default: nowhere),
     // and the file Run opens once the window is up.
@@ -63,6 +66,9 @@ public:
     bool ClockArmed() const { return clock_.isActive(); }
     // The timer service's time on the real clock, in ms.
     std::int64_t Now() const;
+    // While held the real clock drives no timer (a replay drives them);
+    // let go, the real clock goes on from the service's time.
+    void HoldClock(bool held);
 
 private:
     void Arm();
@@ -74,6 +80,7 @@ private:
 
     std::unique_ptr<LabWindow> window_;
     std::unique_ptr<BenchFiles> files_;
+    std::unique_ptr<NotebookWindow> notebook_;
     QString autosaveFile_;
     QString startFile_;
     std::unique_ptr<QSoundEffect> sound_;
@@ -85,4 +92,5 @@ private:
     QTimer clock_;
     QElapsedTimer elapsed_;
     std::int64_t origin_ = 0;
+    bool held_ = false;
 };
