@@ -219,8 +219,8 @@ void NotebookWindow::Announce()
     if (const auto said = announcer_.Due(now)) {
         if (status_ != nullptr) {
             const QString text = QString::fromStdString(*said);
-            status_->setText(text);
             status_->setAccessibleName(text);
+            status_->setText(text);
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
             QAccessibleAnnouncementEvent event(status_, text);
             QAccessible::updateAccessibility(&event);

@@ -233,17 +233,21 @@ TEST_F(NotebookWindowTest, APoursStartAndEndAreAnnouncedPolitely)
     Wait(1500);
     bench.MouseDown(mbLeft, ssLeft, 5, 5);
     bench.MouseUp(mbLeft, 0, 5, 5);
-    WaitFor([] { return heard.size() >= 2; }, 3000);
+    // Told again and again, a text counts once.
+    const auto distinct = [] {
+        QStringList said;
+        for (const QString& h : heard)
+            if (said.isEmpty() || said.back() != h) said.push_back(h);
+        return said;
+    };
+    WaitFor([&] { return distinct().size() >= 2; }, 3000);
     QAccessible::installUpdateHandler(old);
     std::vector<std::string> pours;
     for (const TNoteLine& line : form->Notebook.Lines())
         if (line.Kind == TNoteKind::PourStarted || line.Kind == TNoteKind::PourEnded) pours.push_back(line.Text);
     ASSERT_EQ(pours.size(), 2u) << "one start and one end";
     // Each said once, in order; the making of items is not said.
-    QStringList said;
-    for (const QString& h : heard)
-        if (said.isEmpty() || said.back() != h) said.push_back(h);
-    EXPECT_EQ(said.join(QStringLiteral(" | ")).toStdString(), pours[0] + " | " + pours[1]);
+    EXPECT_EQ(distinct().join(QStringLiteral(" | ")).toStdString(), pours[0] + " | " + pours[1]);
 }
 
 } // namespace
