@@ -106,6 +106,9 @@ TSolubilityForm::TSolubilityForm(TComponent* AOwner) : TChildForm(AOwner)
     Bevel2 = makeBevel("Bevel2", 0, 71, 57, 9);
     FilesSB = makeButton("FilesSB", 73, "Αρχεία πειράματος", "Glyph_Files", &TSolubilityForm::FilesSBClick);
     Bevel3 = makeBevel("Bevel3", 0, 107, 57, 9);
+    NotebookSB = makeButton("NotebookSB", 109, "Τετράδιο εργαστηρίου", "Glyph_Notebook",
+                            &TSolubilityForm::NotebookSBClick);
+    Bevel4 = makeBevel("Bevel4", 0, 143, 57, 9);
 
     Substancespopup = new TPopupMenu(this);
     Substancespopup->Name = "Substancespopup";
@@ -209,6 +212,11 @@ bool TSolubilityForm::KeyDown(TKey key, TShiftState shift)
 void TSolubilityForm::FilesSBClick(TObject*)
 {
     if (OnFilesMenu) OnFilesMenu();
+}
+
+void TSolubilityForm::NotebookSBClick(TObject*)
+{
+    if (OnNotebook) OnNotebook();
 }
 
 bool TSolubilityForm::ReplaceBench(const std::function<bool(TScrollBox&)>& fill, const std::function<void()>& afterwards)

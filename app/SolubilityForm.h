@@ -25,6 +25,8 @@ public:
     TBevel* Bevel2 = nullptr;
     TSpeedButton* FilesSB = nullptr;
     TBevel* Bevel3 = nullptr;
+    TSpeedButton* NotebookSB = nullptr;
+    TBevel* Bevel4 = nullptr;
     TPopupMenu* Substancespopup = nullptr;
     TMenuItem* CMNaCl = nullptr;
     TMenuItem* CMSugar = nullptr;
@@ -42,9 +44,12 @@ public:
     void SubstancesSBClick(TObject* Sender);
     void CleanSBClick(TObject* Sender);
     void FilesSBClick(TObject* Sender);
+    void NotebookSBClick(TObject* Sender);
 
     // The host's menu of bench files (open, save, save as); none: the button does nothing.
     std::function<void()> OnFilesMenu;
+    // The host shows or hides its lab notebook beside the bench; none: the button does nothing.
+    std::function<void()> OnNotebook;
 
     void CMTubeClick(TObject* Sender);
     void CMCylinder10mlClick(TObject* Sender);

@@ -214,6 +214,7 @@ void WebHost::AfterInput()
 
 void WebHost::Mouse(int kind, int button, unsigned shift, int x, int y)
 {
+    if (held_) return; // a replay plays
     TScrollBox* bench = Bench();
     if (bench == nullptr || button < mbLeft || button > mbMiddle) return;
     const auto b = static_cast<TMouseButton>(button);
@@ -229,6 +230,7 @@ void WebHost::Mouse(int kind, int button, unsigned shift, int x, int y)
 
 void WebHost::Touch(int kind, int x, int y)
 {
+    if (held_) return; // a replay plays
     const std::int64_t now = Now();
     switch (kind) {
     case 0: ApplyGesture(gesture_.Down(x, y, now)); break;
@@ -270,6 +272,7 @@ void WebHost::ArmTouch()
 
 void WebHost::KeyEscape()
 {
+    if (held_) return; // a replay plays
     Touched();
     if (lab_ != nullptr) lab_->KeyDown(TKey::Escape, 0);
     AfterInput();
@@ -313,6 +316,7 @@ const std::string& WebHost::ItemsJson()
 
 void WebHost::ClickControl(int id)
 {
+    if (held_) return; // a replay plays
     if (id < 0 || id >= static_cast<int>(controls_.size())) return;
     TControl* control = controls_[static_cast<std::size_t>(id)];
     Touched();
@@ -323,6 +327,7 @@ void WebHost::ClickControl(int id)
 
 void WebHost::ChooseMenuEntry(int index)
 {
+    if (held_) return; // a replay plays
     if (menu_ == nullptr || index < 0 || index >= static_cast<int>(menu_->Items.size())) return;
     TMenuItem* item = menu_->Items[static_cast<std::size_t>(index)];
     Touched();
@@ -464,10 +469,21 @@ void WebHost::SendBench(const TRect& changed)
 // One timeout for the whole timer service, at its next due tick. Late ticks
 // coalesce in RunDue, so a hidden tab that wakes up rarely never replays
 // the ticks it missed in a burst.
+void WebHost::HoldClock(bool held)
+{
+    held_ = held;
+    if (!held) {
+        start_ = emscripten_get_now();
+        origin_ = TTimerService::Instance().Now();
+    }
+    Arm();
+}
+
 void WebHost::Arm()
 {
     if (clock_ != 0) emscripten_clear_timeout(clock_);
     clock_ = 0;
+    if (held_) return;
     const auto next = TTimerService::Instance().NextDue();
     if (!next || pausedAt_ >= 0) return;
     clock_ = emscripten_set_timeout([](void* self) { static_cast<WebHost*>(self)->Tick(); },
@@ -532,6 +548,8 @@ const std::string& WebHost::Open(bool quiet)
         const auto& bench = std::get<document::TLoaded>(loaded);
         for (const auto& [id, control] : bench.Items) names_.Adopt(control, id);
         card_ = bench.Card;
+        recording_ = bench.Recording;
+        if (recording_) answer.Bool("recording", true);
         // An opened bench is kept as it is.
         touched_ = true;
         kept_.clear();

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,15 @@ public:
     // What the host has done since the page opened, for tests and
     // measurements: {"wakeups","frames","draws","saves","timers","awake"}.
     const std::string& Counters();
+    // While held the page's clock drives no timer and the pupil's input is
+    // ignored (a replay drives the bench); let go, the clock goes on from
+    // the service's time.
+    void HoldClock(bool held);
+    TSolubilityForm* Lab() const { return lab_; }
+    // The recording of the file opened last, if it held one.
+    const std::optional<document::TRecording>& Recording() const { return recording_; }
+    // After the bench changed by other hands than the pupil's (a replay).
+    void Changed() { AfterInput(); }
 
 private:
     TScrollBox* Bench() const;
@@ -122,4 +132,6 @@ private:
         long long Saves = 0;   // benches written out to compare with the kept one
     } counters_;
     std::string result_;
+    std::optional<document::TRecording> recording_;
+    bool held_ = false;
 };

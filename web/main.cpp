@@ -3,6 +3,7 @@
 #include "app/SolubilityForm.h"
 #include "platform/Forms.h"
 #include "web/WebHost.h"
+#include "web/WebNotebook.h"
 
 #include <emscripten.h>
 
@@ -128,5 +129,6 @@ int main()
     Application->Title = "Ορβεντίλα";
     Application->CreateForm(SolubilityForm);
     Application->Run();
+    StartWebNotebook(*host);
     return 0;
 }

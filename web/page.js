@@ -782,7 +782,7 @@ Module.page = (function () {
     if (answer.error === undefined) {
       if (!quiet && (answer.title || answer.instruction)) showDialog({ title: answer.title || document.title, text: answer.instruction });
       // For programs that look closer: the new bench is in place, no tick has run on it yet.
-      window.dispatchEvent(new CustomEvent('orventila-opened'));
+      window.dispatchEvent(new CustomEvent('orventila-opened', { detail: { answer, quiet } }));
     }
     return answer;
   }
@@ -965,5 +965,7 @@ Module.page = (function () {
     menuEntry, openMenu, filesMenu, showMessage, playSound, keep,
     // for access.js
     showTip, hideTip,
+    // for notebook.js
+    showDialog,
   };
 })();

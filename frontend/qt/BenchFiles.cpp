@@ -131,7 +131,8 @@ bool BenchFiles::Load(const QString& path, bool fromAutosave)
             host_.ShowMessage(error->Message);
         return false;
     }
-    card_ = std::get<document::TLoaded>(result).Card;
+    const auto& loaded = std::get<document::TLoaded>(result);
+    card_ = loaded.Card;
     if (fromAutosave) {
         autosaved_ = BenchText();
         return true;
@@ -141,6 +142,7 @@ bool BenchFiles::Load(const QString& path, bool fromAutosave)
     autosaved_.clear();
     Changed();
     if (!card_.Empty()) host_.ShowCard(card_.Title, card_.Instruction);
+    if (loaded.Recording && OnRecording) OnRecording(*loaded.Recording);
     return true;
 }
 

@@ -32,6 +32,8 @@ public:
     BenchFiles& operator=(const BenchFiles&) = delete;
 
     FileDialog AskForFile = SystemDialog;
+    // A file the pupil opened holds a recording of actions (after its card shows).
+    std::function<void(const document::TRecording&)> OnRecording;
     // How long after a change the bench is compared with the autosave, in ms:
     // a crash loses at most that much. A bench at rest is never looked at.
     static constexpr int AutosaveInterval = 500;

@@ -59,6 +59,7 @@ QtHost::QtHost(QString dataFolder) : dataFolder_(std::move(dataFolder))
 
 QtHost::~QtHost()
 {
+    notebook_.reset(); // it may let go of the clock
     delete menu_.data();
     TTimerService::Instance().OnScheduleChanged = nullptr;
     if (&CurrentHost() == this) SetCurrentHost(nullptr);
@@ -69,8 +70,19 @@ std::int64_t QtHost::Now() const
     return origin_ + elapsed_.elapsed();
 }
 
+void QtHost::HoldClock(bool held)
+{
+    held_ = held;
+    if (!held) origin_ = TTimerService::Instance().Now() - elapsed_.elapsed();
+    Arm();
+}
+
 void QtHost::Arm()
 {
+    if (held_) {
+        clock_.stop();
+        return;
+    }
     const auto next = TTimerService::Instance().NextDue();
     if (!next) {
         clock_.stop(); // nothing alive: sleep
@@ -242,6 +254,7 @@ LabWindow* QtHost::Show(TForm& form)
     QGuiApplication::setApplicationDisplayName(Title());
     // Lets the desktop match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(ORVENTILA_APP_ID));
+    notebook_.reset();
     files_.reset();
     window_ = std::make_unique<LabWindow>(form);
     window_->setWindowIcon(QIcon::fromTheme(QStringLiteral(ORVENTILA_APP_ID)));
@@ -249,6 +262,11 @@ LabWindow* QtHost::Show(TForm& form)
         files_ = std::make_unique<BenchFiles>(*lab, *this, autosaveFile_);
         window_->Bench()->OnRefresh = [this] { files_->Changed(); };
         window_->OnFileDropped = [this](const QString& path) { files_->Open(path); };
+        notebook_ = std::make_unique<NotebookWindow>(*lab, *this);
+        // Asked once the file's card is shown and the event loop runs again.
+        files_->OnRecording = [this](const document::TRecording& recording) {
+            QTimer::singleShot(0, notebook_.get(), [this, recording] { notebook_->OfferReplay(recording); });
+        };
     }
     window_->show();
     return window_.get();

@@ -5,6 +5,7 @@
 #include "frontend/qt/BenchFiles.h"
 #include "frontend/qt/ComponentWatch.h"
 #include "frontend/qt/LabWindow.h"
+#include "frontend/qt/NotebookWindow.h"
 #include "platform/Host.h"
 #include "platform/Forms.h"
 
@@ -44,6 +45,8 @@ public:
     LabWindow* Window() const { return window_.get(); }
     // The lab window's bench files, or null for another form.
     BenchFiles* Files() const { return files_.get(); }
+    // The lab window's notebook, or null for another form.
+    NotebookWindow* Notebook() const { return notebook_.get(); }
 
     // Before Show: where the bench is autosaved (empty, the default: nowhere),
     // and the file Run opens once the window is up.
@@ -66,6 +69,9 @@ public:
     bool ClockArmed() const { return clock_.isActive(); }
     // The timer service's time on the real clock, in ms.
     std::int64_t Now() const;
+    // While held the real clock drives no timer (a replay drives them);
+    // let go, the real clock goes on from the service's time.
+    void HoldClock(bool held);
 
 private:
     void Arm();
@@ -82,6 +88,7 @@ private:
 
     std::unique_ptr<LabWindow> window_;
     std::unique_ptr<BenchFiles> files_;
+    std::unique_ptr<NotebookWindow> notebook_;
     QString autosaveFile_;
     QString startFile_;
     std::unique_ptr<QSoundEffect> sound_;
@@ -105,4 +112,5 @@ private:
     std::vector<MenuEntry> menuEntries_;
     ComponentWatch menuWatch_{[this](TComponent* gone) { ForgetMenuModel(gone); }};
     std::int64_t origin_ = 0;
+    bool held_ = false;
 };

@@ -27,4 +27,29 @@ inline constexpr const char* KeysHint = "F1: βοήθεια για το πληκ
 // The materials menu, as the button that opens it.
 inline constexpr const char* MaterialsMenu = "Υλικά εργαστηρίου";
 
+// The lab notebook's window.
+inline constexpr const char* NotebookCaption = "Τετράδιο εργαστηρίου";
+inline constexpr const char* NotebookLines = "Τι έγινε στον πάγκο";
+inline constexpr const char* NotebookTube = "Γράφημα για:";
+inline constexpr const char* NotebookNoTube = "Δεν υπάρχει ακόμα σωλήνας με γράφημα.";
+inline constexpr const char* ExportCsv = "Πίνακας (CSV)";
+inline constexpr const char* ExportHtml = "Σελίδα για εκτύπωση";
+inline constexpr const char* ExportPng = "Γράφημα (PNG)";
+inline constexpr const char* CsvFilter = "Πίνακες CSV (*.csv)";
+inline constexpr const char* HtmlFilter = "Ιστοσελίδες (*.html)";
+inline constexpr const char* PngFilter = "Εικόνες PNG (*.png)";
+inline constexpr const char* CsvName = "τετράδιο.csv";
+inline constexpr const char* HtmlName = "τετράδιο.html";
+inline constexpr const char* PngName = "γράφημα.png";
+
+// A file with a recording of what a pupil did.
+inline constexpr const char* ReplayCaption = "Επανάληψη πειράματος";
+inline constexpr const char* ReplayQuestion = "Το αρχείο κρατά τι έκανε ο μαθητής. Να το δεις να ξαναγίνεται;";
+inline constexpr const char* ReplayRealSpeed = "Με κανονική ταχύτητα";
+inline constexpr const char* ReplayFaster = "Τέσσερις φορές πιο γρήγορα";
+inline constexpr const char* ReplayNo = "Όχι";
+inline constexpr const char* ReplayRunning = "Επανάληψη σε εξέλιξη…";
+inline constexpr const char* ReplayDone = "Η επανάληψη τελείωσε.";
+inline constexpr const char* ReplayStop = "Σταμάτημα";
+
 } // namespace texts

@@ -360,6 +360,21 @@ def glyph_files():
     return c
 
 
+def glyph_notebook():
+    # A ring-bound notebook with written lines and a rising graph: what happened on the bench.
+    c = Canvas(32, 32)
+    solid(c, lambda x, y: 6 <= x <= 28 and 2 <= y <= 29, WHITE, STEEL)
+    for y in (6, 9, 12):
+        c.line(11, y, 25, y, BLUE)
+    c.line(10, 26, 26, 26, BLACK)
+    c.line(10, 15, 10, 26, BLACK)
+    for (x0, y0), (x1, y1) in zip([(11, 24), (15, 22), (19, 19), (23, 17)], [(15, 22), (19, 19), (23, 17), (26, 16)]):
+        c.line(x0, y0, x1, y1, RED)
+    for y in (5, 11, 17, 23):
+        solid(c, rounded_rect(3, y - 1, 8, y + 1, 1), SILVER, BLACK)
+    return c
+
+
 def menu_tube():
     c = Canvas(16, 16)
     small_tube(c, 5, 11, 1, 15, 8, CYAN)
@@ -418,6 +433,7 @@ def all_pictures(areas):
         "Glyph_Clean": glyph_clean(),
         "Glyph_Substances": glyph_substances(),
         "Glyph_Files": glyph_files(),
+        "Glyph_Notebook": glyph_notebook(),
         "Menu_Tube": menu_tube(),
         "Menu_Cylinder10ml": menu_cylinder(),
         "Menu_Rod": menu_rod(),

@@ -34,6 +34,7 @@ std::vector<TPictureSize> AllPictures()
         {"PEN", 30, 110},              {"MARKER", 40, 120},
         {"WASTEBOX2", 200, 120},       {"Glyph_Clean", 34, 34},
         {"Glyph_Substances", 32, 32},   {"Glyph_Files", 32, 32},
+        {"Glyph_Notebook", 32, 32},
     };
     for (const char* box : {"NaClBox", "SugarBox", "IodineBox", "CuSO4Box", "ChalcBox"}) {
         sizes.push_back({std::string(box) + "_Up", 77, 58});

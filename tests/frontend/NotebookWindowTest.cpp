@@ -1,0 +1,296 @@
+// The lab notebook in the Qt host: its window beside the lab window, its
+// lines and graph, its exports, the replay of a recording and the screen
+// reader's announcements.
+#include "Support.h"
+#include "app/NotebookGraph.h"
+#include "app/SolubilityForm.h"
+#include "document/BenchFile.h"
+#include "document/NotebookExport.h"
+#include "frontend/qt/Pictures.h"
+#include "frontend/qt/QtHost.h"
+#include "platform/Timers.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QFile>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string ReadAll(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll().toStdString();
+}
+
+class NotebookWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        host = std::make_unique<QtHost>();
+        SetCurrentHost(host.get());
+        Application = new TApplication;
+        Application->Initialize();
+        Application->Title = "Ορβεντίλα";
+        Application->CreateForm(form);
+        window = host->Show(*form);
+        QCoreApplication::processEvents();
+        notebook = host->Notebook();
+        ASSERT_NE(notebook, nullptr);
+        // The session's time is the test's: timers tick only when it says.
+        host->HoldClock(true);
+    }
+    void TearDown() override
+    {
+        delete Application;
+        Application = nullptr;
+        SetCurrentHost(nullptr);
+        host.reset();
+    }
+
+    // Time passes on the laboratory's clock, the timers ticking.
+    static void Wait(std::int64_t ms) { TTimerService::Instance().Advance(ms); }
+
+    std::string BenchFile() const
+    {
+        form->ScrollBox->Update();
+        return document::SaveBench(*form);
+    }
+
+    // A pupil's session at random: materials from the menu, drags and
+    // pours between the items, waits between.
+    void RandomSession(unsigned seed)
+    {
+        std::mt19937 random(seed);
+        void (TSolubilityForm::*const made[])(TObject*) = {
+            &TSolubilityForm::CMTubeClick,  &TSolubilityForm::CMWaterClick, &TSolubilityForm::CMNaClClick,
+            &TSolubilityForm::CMSugarClick, &TSolubilityForm::CMTubeClick,  &TSolubilityForm::CMCylinder10mlClick,
+        };
+        const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        for (int step = 0; step < 40; ++step) {
+            TScrollBox& bench = *form->ScrollBox;
+            std::vector<TControl*> items;
+            for (TControl* c : bench.ControlList())
+                if (c->Width() < 150) items.push_back(c); // not the bin
+            if (items.size() < 2 || pick(4) == 0) {
+                (form->*made[pick(std::size(made))])(form);
+                Wait(pick(400));
+                continue;
+            }
+            TControl* from = items[static_cast<std::size_t>(pick(static_cast<int>(items.size())))];
+            TControl* to = items[static_cast<std::size_t>(pick(static_cast<int>(items.size())))];
+            const bool pour = pick(3) != 0;
+            const TMouseButton button = pour ? mbRight : mbLeft;
+            const TShiftState held = pour ? ssRight : ssLeft;
+            const int x0 = from->Left() + from->Width() / 2, y0 = from->Top() + from->Height() / 2;
+            const int x1 = to->Left() + to->Width() / 2 + pick(30) - 15, y1 = to->Top() + pick(40);
+            bench.MouseDown(button, held, x0, y0);
+            for (int k = 1; k <= 4; ++k) {
+                Wait(30);
+                bench.MouseMove(held, x0 + (x1 - x0) * k / 4, y0 + (y1 - y0) * k / 4);
+            }
+            bench.MouseUp(button, 0, x1, y1);
+            Wait(pick(3000));
+            // A pour goes on until a click on the bench stops it, now and then.
+            if (pick(2) == 0) {
+                bench.MouseDown(mbLeft, ssLeft, x1, y1);
+                bench.MouseUp(mbLeft, 0, x1, y1);
+                Wait(pick(500));
+            }
+        }
+        Wait(700);
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<QtHost> host;
+    TSolubilityForm* form = nullptr;
+    LabWindow* window = nullptr;
+    NotebookWindow* notebook = nullptr;
+};
+
+TEST_F(NotebookWindowTest, TheButtonShowsItBesideTheLabWindowWhichKeepsItsSizeAndLayout)
+{
+    const QRect lab = window->geometry();
+    const QRect bench = window->Bench()->geometry();
+    window->ButtonFor(form->NotebookSB)->click();
+    ASSERT_TRUE(WaitFor([&] { return notebook->isVisible(); }));
+    EXPECT_TRUE(notebook->isWindow());
+    EXPECT_FALSE(notebook->frameGeometry().intersects(window->frameGeometry()))
+        << "beside, not over, the lab window";
+    window->ButtonFor(form->NotebookSB)->click();
+    ASSERT_TRUE(WaitFor([&] { return !notebook->isVisible(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->geometry(), lab);
+    EXPECT_EQ(window->Bench()->geometry(), bench);
+}
+
+TEST_F(NotebookWindowTest, ItShowsEveryLineWithTheNewestInViewAndExportsThemAsCsv)
+{
+    notebook->Toggle();
+    for (int i = 0; i < 25; ++i) form->CMTubeClick(form);
+    form->CMWaterClick(form);
+    QCoreApplication::processEvents();
+    const auto& lines = form->Notebook.Lines();
+    ASSERT_GE(lines.size(), 26u);
+    ASSERT_EQ(notebook->Lines()->count(), static_cast<int>(lines.size()));
+    for (int i = 0; i < notebook->Lines()->count(); ++i)
+        EXPECT_EQ(notebook->Lines()->item(i)->text().toStdString(), LineText(lines[static_cast<std::size_t>(i)]));
+    QListWidgetItem* newest = notebook->Lines()->item(notebook->Lines()->count() - 1);
+    EXPECT_TRUE(notebook->Lines()->viewport()->rect().contains(notebook->Lines()->visualItemRect(newest)))
+        << "the newest line is in view";
+    EXPECT_FALSE(notebook->Lines()->viewport()->rect().intersects(notebook->Lines()->visualItemRect(notebook->Lines()->item(0))));
+
+    const QString path = folder.filePath("τετράδιο.csv");
+    notebook->AskForFile = [&](NotebookWindow::Export what, const QString&, QWidget*) {
+        EXPECT_EQ(what, NotebookWindow::Export::Csv);
+        return path;
+    };
+    notebook->ExportButton(NotebookWindow::Export::Csv)->click();
+    const auto rows = document::ParseCsv(ReadAll(path));
+    ASSERT_EQ(rows.size(), lines.size() + 1) << "a heading and a row per line";
+    EXPECT_EQ(rows[1][2], "Σωλήνας 1");
+    EXPECT_EQ(rows.back().back(), LineText(lines.back()));
+}
+
+TEST_F(NotebookWindowTest, TheGraphIsTheLaboratorysDrawingOfTheChosenTube)
+{
+    notebook->Toggle();
+    form->CMTubeClick(form);
+    form->CMTubeClick(form);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(notebook->TubeChoice()->count(), 2);
+    notebook->TubeChoice()->setCurrentIndex(0);
+    TBitmap expected;
+    DrawTubeGraph(expected, form->Notebook.SamplesOf("Σωλήνας 1"), form->Notebook.Clock(), GraphWidth, GraphHeight);
+    EXPECT_EQ(notebook->Graph()->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
+              ToImage(expected).convertToFormat(QImage::Format_RGB32));
+    const QString png = folder.filePath("graph.png");
+    ASSERT_TRUE(notebook->WriteExport(NotebookWindow::Export::Png, png));
+    QImage written(png);
+    EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), ToImage(expected).convertToFormat(QImage::Format_RGB32));
+}
+
+// The recording of a random session, replayed in the window, ends in the
+// same bench: the same file and the same picture.
+TEST_F(NotebookWindowTest, AReplayEndsInTheRecordedBench)
+{
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        form->NewBench();
+        RandomSession(seed);
+        const std::string recorded = BenchFile();
+        form->ScrollBox->Update();
+        const std::vector<TColor> picture = form->ScrollBox->Image().Pixels();
+        const document::TRecording recording{form->Notebook.ScriptStart(), form->Notebook.Script()};
+
+        form->NewBench();
+        ASSERT_TRUE(notebook->StartReplay(recording, 4));
+        EXPECT_FALSE(window->isEnabled()) << "the pupil's hands stay off during a replay";
+        for (int guard = 0; notebook->Replaying() && guard < 100000; ++guard) notebook->PlayReplay(250);
+        EXPECT_FALSE(notebook->Replaying());
+        EXPECT_TRUE(window->isEnabled());
+        EXPECT_EQ(BenchFile(), recorded);
+        form->ScrollBox->Update();
+        EXPECT_TRUE(form->ScrollBox->Image().Pixels() == picture) << "the snapshots differ";
+        host->HoldClock(true);
+    }
+}
+
+// What a screen reader hears: the status line's value, from Qt's accessibility events.
+std::vector<QString> heard;
+void Listen(QAccessibleEvent* event)
+{
+    if (event->type() == QAccessible::ValueChanged || event->type() == QAccessible::NameChanged) {
+        if (event->object() != nullptr && event->object()->objectName() == QStringLiteral("announcements"))
+            if (QAccessibleInterface* face = event->accessibleInterface()) heard.push_back(face->text(QAccessible::Name));
+    }
+}
+
+TEST_F(NotebookWindowTest, APoursStartAndEndAreAnnouncedPolitely)
+{
+    heard.clear();
+    const auto old = QAccessible::installUpdateHandler(Listen);
+    form->CMTubeClick(form);
+    form->CMWaterClick(form);
+    TScrollBox& bench = *form->ScrollBox;
+    TControl* tube = bench.ControlList()[bench.ControlList().size() - 2];
+    TControl* water = bench.ControlList().back();
+    const int x = water->Left() + water->Width() / 2, y = water->Top() + water->Height() / 2;
+    bench.MouseDown(mbRight, ssRight, x, y);
+    bench.MouseMove(ssRight, tube->Left() + tube->Width() / 2, tube->Top() + 10);
+    bench.MouseUp(mbRight, 0, tube->Left() + tube->Width() / 2, tube->Top() + 10);
+    WaitFor([] { return !heard.empty(); }, 3000);
+    Wait(1500);
+    bench.MouseDown(mbLeft, ssLeft, 5, 5);
+    bench.MouseUp(mbLeft, 0, 5, 5);
+    // Told again and again, a text counts once.
+    const auto distinct = [] {
+        QStringList said;
+        for (const QString& h : heard)
+            if (said.isEmpty() || said.back() != h) said.push_back(h);
+        return said;
+    };
+    WaitFor([&] { return distinct().size() >= 2; }, 3000);
+    QAccessible::installUpdateHandler(old);
+    std::vector<std::string> pours;
+    for (const TNoteLine& line : form->Notebook.Lines())
+        if (line.Kind == TNoteKind::PourStarted || line.Kind == TNoteKind::PourEnded) pours.push_back(line.Text);
+    ASSERT_EQ(pours.size(), 2u) << "one start and one end";
+    // Each said once, in order; the making of items is not said.
+    EXPECT_EQ(distinct().join(QStringLiteral(" | ")).toStdString(), pours[0] + " | " + pours[1]);
+}
+
+} // namespace
+
+namespace {
+
+// The notebook beside the bench after a short lesson, as one picture (kept
+// where ORVENTILA_SHOTS says, for looking at).
+TEST_F(NotebookWindowTest, TheNotebookBesideTheBenchPictured)
+{
+    form->CMTubeClick(form);
+    form->CMWaterClick(form);
+    TScrollBox& bench = *form->ScrollBox;
+    TControl* tube = bench.ControlList()[bench.ControlList().size() - 2];
+    TControl* water = bench.ControlList().back();
+    water->SetLeft(240);
+    water->SetTop(20);
+    const int x = water->Left() + water->Width() / 2, y = water->Top() + water->Height() / 2;
+    bench.MouseDown(mbRight, ssRight, x, y);
+    bench.MouseMove(ssRight, tube->Left() + tube->Width() / 2, tube->Top() + 60);
+    bench.MouseUp(mbRight, 0, tube->Left() + tube->Width() / 2, tube->Top() + 60);
+    Wait(2500);
+    bench.MouseDown(mbLeft, ssLeft, tube->Left() + tube->Width() / 2, tube->Top() + 120);
+    bench.MouseUp(mbLeft, 0, tube->Left() + tube->Width() / 2, tube->Top() + 120);
+    Wait(1000);
+    notebook->Toggle();
+    QCoreApplication::processEvents();
+    window->Bench()->Refresh();
+    QCoreApplication::processEvents();
+    const QPixmap left = window->grab();
+    const QPixmap right = notebook->grab();
+    QImage both(left.width() + 8 + right.width(), std::max(left.height(), right.height()), QImage::Format_RGB32);
+    both.fill(QColor(0x3a, 0x6e, 0xa5));
+    {
+        QPainter painter(&both);
+        painter.drawPixmap(0, 0, left);
+        painter.drawPixmap(left.width() + 8, 0, right);
+    }
+    EXPECT_GT(notebook->Lines()->count(), 3);
+    const QByteArray shots = qgetenv("ORVENTILA_SHOTS");
+    const QString folderPath = shots.isEmpty() ? folder.path() : QString::fromLocal8Bit(shots);
+    EXPECT_TRUE(both.save(folderPath + QStringLiteral("/qt-notebook-beside-bench.png")));
+    EXPECT_TRUE(notebook->WriteExport(NotebookWindow::Export::Html, folderPath + QStringLiteral("/qt-notebook.html")));
+}
+
+} // namespace
