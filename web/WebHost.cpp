@@ -466,19 +466,23 @@ void WebHost::SendBench(const TRect& changed)
     page_draw(pixels_.data(), r.Left, r.Top, r.Width(), r.Height(), image.Width(), image.Height());
 }
 
-// One timeout for the whole timer service, at its next due tick. Late ticks
-// coalesce in RunDue, so a hidden tab that wakes up rarely never replays
-// the ticks it missed in a burst.
+// Let go, the clock goes on from where the replay left the service, any
+// time paused before counted no more.
 void WebHost::HoldClock(bool held)
 {
     held_ = held;
     if (!held) {
         start_ = emscripten_get_now();
         origin_ = TTimerService::Instance().Now();
+        paused_ = 0;
+        if (pausedAt_ >= 0) pausedAt_ = start_;
     }
     Arm();
 }
 
+// One timeout for the whole timer service, at its next due tick. Late ticks
+// coalesce in RunDue, so a hidden tab that wakes up rarely never replays
+// the ticks it missed in a burst.
 void WebHost::Arm()
 {
     if (clock_ != 0) emscripten_clear_timeout(clock_);
