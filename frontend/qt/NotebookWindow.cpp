@@ -124,7 +124,12 @@ NotebookWindow::NotebookWindow(TSolubilityForm& form, QtHost& host)
     // The graph follows the tube while the window shows, a few times a second.
     graphTimer_.setInterval(500);
     connect(&graphTimer_, &QTimer::timeout, this, [this] {
-        if (isVisible()) DrawGraph();
+        if (!isVisible() || form_ == nullptr) return;
+        // A tube's first sample may come after the line that made it.
+        if (form_->Notebook.Tubes().size() != static_cast<std::size_t>(tubes_->count()))
+            RefreshTubes();
+        else
+            DrawGraph();
     });
     graphTimer_.start();
 
