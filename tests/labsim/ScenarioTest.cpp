@@ -252,7 +252,7 @@ TEST(LabsimScenarioTest, BadLinesAreReportedWithTheirNumbersAndTheScriptGoesOn)
         {"item #01", "no item"},
         {"drag bin #42", "no item \"#42\""},
         {"wait -5", "out of range"},
-        {"key enter", "unknown key"},
+        {"key hyperspace", "unknown key"},
         {"release left 1 1", "not down"},
         {"hide-resource NoSuchPicture", "no picture named"},
         {"snapshot /nonexistent-directory/x.png", "cannot write"},
