@@ -8,6 +8,8 @@
 #include "platform/Timers.h"
 
 #include <QAccessible>
+#include <QHideEvent>
+#include <QShowEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -131,7 +133,6 @@ NotebookWindow::NotebookWindow(TSolubilityForm& form, QtHost& host)
         else
             DrawGraph();
     });
-    graphTimer_.start();
 
     // The status line that speaks: in the lab window, where a screen reader
     // is, of no size so that the window looks and lays out as before.
@@ -180,6 +181,18 @@ void NotebookWindow::Place()
     int x = lab.right() + 1;
     if (room.isValid() && x + width() > room.right()) x = std::max(room.left(), lab.left() - width() - 1);
     move(x, lab.top());
+}
+
+void NotebookWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    graphTimer_.start();
+}
+
+void NotebookWindow::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    graphTimer_.stop();
 }
 
 void NotebookWindow::Toggle()

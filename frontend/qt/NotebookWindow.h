@@ -65,6 +65,11 @@ public:
     // The announced kinds of lines.
     static bool Announced(TNoteKind kind);
 
+protected:
+    // The graph's timer runs only while the window shows: at rest nothing wakes.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void Reload();
     void AddLine(const TNoteLine& line);
