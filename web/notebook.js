@@ -21,7 +21,7 @@ const NOTEBOOK_TEXTS = {
   htmlName: 'τετράδιο.html',
   pngName: 'γράφημα.png',
   replayTitle: 'Επανάληψη πειράματος',
-  replayQuestion: 'Το αρχείο κρατά τι έκανε ο μαθητής. Να το δεις να ξαναγίνεται; (Πάτησε OK.)',
+  replayQuestion: 'Το αρχείο κρατά τι έκανε ο μαθητής. Να το δεις να ξαναγίνεται;',
   replayRunning: 'Επανάληψη σε εξέλιξη…',
   replayFaster: 'Πιο γρήγορα ×4',
   replayStop: 'Σταμάτημα',
@@ -74,6 +74,7 @@ Module.notebook = (function () {
     </div>
     <div class="row" id="notebook-replay" hidden>
       <span id="notebook-replay-state"></span>
+      <button type="button" id="notebook-play" hidden></button>
       <button type="button" id="notebook-faster"></button>
       <button type="button" id="notebook-stop"></button>
     </div>`;
@@ -93,6 +94,7 @@ Module.notebook = (function () {
   $('notebook-csv').textContent = NOTEBOOK_TEXTS.csv;
   $('notebook-html').textContent = NOTEBOOK_TEXTS.html;
   $('notebook-png').textContent = NOTEBOOK_TEXTS.png;
+  $('notebook-play').textContent = NOTEBOOK_TEXTS.replayTitle;
   $('notebook-faster').textContent = NOTEBOOK_TEXTS.replayFaster;
   $('notebook-stop').textContent = NOTEBOOK_TEXTS.replayStop;
 
@@ -209,6 +211,7 @@ Module.notebook = (function () {
     if (!call('lab_replay_start')) return false;
     speed = fast ? 4 : 1;
     replaying = true;
+    $('notebook-play').hidden = true;
     if (panel.hidden) toggle(); else reload();
     $('notebook-replay').hidden = false;
     $('notebook-faster').hidden = fast;
@@ -229,12 +232,18 @@ Module.notebook = (function () {
   $('notebook-stop').addEventListener('click', () => { call('lab_replay_stop'); endReplay(''); });
   window.addEventListener('orventila-opened', (e) => {
     const detail = e.detail || {};
+    if (replaying) endReplay('');
+    $('notebook-play').hidden = true;
     if (detail.quiet || !detail.answer || !detail.answer.recording) return;
-    page.showDialog({
-      title: NOTEBOOK_TEXTS.replayTitle, text: NOTEBOOK_TEXTS.replayQuestion, cancel: true,
-      done: (value) => { if (value !== null) startReplay(false); },
-    });
+    // Offered in the notebook, not in a box: a file opens without a word
+    // unless it has a card, and the pupil's next click is not taken away.
+    $('notebook-replay').hidden = false;
+    $('notebook-play').hidden = false;
+    $('notebook-faster').hidden = true;
+    $('notebook-stop').hidden = true;
+    $('notebook-replay-state').textContent = NOTEBOOK_TEXTS.replayQuestion;
   });
+  $('notebook-play').addEventListener('click', () => startReplay(false));
 
   // --- announcements: the page's polite live region when it has one ---------------
   let ownLive = null;

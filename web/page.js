@@ -747,7 +747,9 @@ Module.page = (function () {
     if (playing && playing.source) playing.source.stop();
     playing = null;
     if (name && audio) playing = { name, source: null }; // else a stop, or no gesture yet: silence
-    const running = runAudio();
+    // A browser that keeps the context waiting (no gesture it counts) still
+    // gets the sound started, to run when the context does.
+    const running = Promise.race([runAudio(), new Promise((resolve) => { setTimeout(resolve, 1000); })]);
     const wanted = playing;
     if (!wanted) return;
     // (No destructuring here: this Emscripten's optimiser drops it.)

@@ -263,10 +263,6 @@ LabWindow* QtHost::Show(TForm& form)
         window_->Bench()->OnRefresh = [this] { files_->Changed(); };
         window_->OnFileDropped = [this](const QString& path) { files_->Open(path); };
         notebook_ = std::make_unique<NotebookWindow>(*lab, *this);
-        // Asked once the file's card is shown and the event loop runs again.
-        files_->OnRecording = [this](const document::TRecording& recording) {
-            QTimer::singleShot(0, notebook_.get(), [this, recording] { notebook_->OfferReplay(recording); });
-        };
     }
     window_->show();
     return window_.get();
