@@ -35,6 +35,8 @@ Module.notebook = (function () {
   const GRAPH_WIDTH = 480;
   const GRAPH_HEIGHT = 300;
 
+  const PANEL_WIDTH = 500;
+  const PANEL_LEAST = 320;
   const style = document.createElement('style');
   style.textContent = `
     #notebook {
@@ -104,13 +106,16 @@ Module.notebook = (function () {
     const room = document.documentElement.clientWidth;
     const r = win ? win.getBoundingClientRect() : { right: 0, top: 0 };
     const left = r.right + window.scrollX + 8;
-    const overlay = left + panel.offsetWidth > room + window.scrollX;
+    // Narrower where the fitted window leaves less than its full width.
+    const width = Math.min(PANEL_WIDTH, room + window.scrollX - left);
+    const overlay = width < PANEL_LEAST;
     panel.classList.toggle('overlay', overlay);
     if (!overlay) {
       panel.style.left = left + 'px';
       panel.style.top = (r.top + window.scrollY) + 'px';
+      panel.style.width = width + 'px';
     } else {
-      panel.style.left = panel.style.top = '';
+      panel.style.left = panel.style.top = panel.style.width = '';
     }
   }
 

@@ -109,7 +109,9 @@ test('a lesson with the notebook open: lines, a CSV with the Greek intact, the g
   const rows = parseCsv(csv);
   assert.equal(rows.length, lines.length + 1, 'a heading and a row per line');
   assert.equal(rows[0][0], 'χρόνος');
-  assert.equal(rows[rows.length - 1][rows[0].length - 1], lines[lines.length - 1]);
+  // The time, then the line's words, as the panel shows them.
+  const last = rows[rows.length - 1];
+  assert.equal(`${last[0]} ${last[rows[0].length - 1]}`, lines[lines.length - 1]);
   assert.ok(rows.some((r) => r.includes('Σωλήνας 1')));
 
   // The graph shown is the laboratory's own drawing of the tube.

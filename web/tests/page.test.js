@@ -28,7 +28,7 @@ test('the page loads with no console error and shows the window', async (t) => {
   assert.equal(await page.title(), 'Ορβεντίλα');
   assert.equal(await page.$eval('#caption', (e) => e.textContent), 'Ορβεντίλα');
   const hints = await page.$$eval('button.button', (bs) => bs.map((b) => b.getAttribute('aria-label')));
-  assert.deepEqual(hints, ['Καθάρισμα εργαστηρίου', 'Υλικά εργαστηρίου', 'Αρχεία πειράματος']);
+  assert.deepEqual(hints, ['Καθάρισμα εργαστηρίου', 'Υλικά εργαστηρίου', 'Αρχεία πειράματος', 'Τετράδιο εργαστηρίου']);
   const s = await lab.state(page);
   assert.deepEqual(s.items.map((i) => [i.id, i.Left, i.Top]), [['bin', 399, 228]]);
   const box = await lab.benchBox(page);
