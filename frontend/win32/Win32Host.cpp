@@ -1,7 +1,7 @@
 #include "frontend/win32/Win32Host.h"
 
 #include "frontend/qt/Texts.h"
-#include "labsim/Png.h"
+#include "document/Png.h"
 #include "platform/Timers.h"
 
 #include <algorithm>
@@ -350,6 +350,6 @@ void Win32Host::WriteSnapshot()
     const TBitmap& image = bench.Image();
     if (image.Empty()) return;
     const bool written =
-        win32::WriteAtomically(snapshotFile_, labsim::EncodePng(image.Width(), image.Height(), image.Pixels()));
+        win32::WriteAtomically(snapshotFile_, document::EncodePng(image.Width(), image.Height(), image.Pixels()));
     Log(written ? "snapshot written" : "snapshot failed");
 }
