@@ -41,7 +41,7 @@ export WINEPREFIX=$dir/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   set -euo pipefail
   wineboot --init >/dev/null 2>&1 || true
-  # Without a window manager, Wine draws the windows' captions and frames itself.
+  # Without a window manager, Wine draws the captions and frames of windows itself.
   wine reg add "HKCU\\Software\\Wine\\X11 Driver" /v Managed /d N /f >/dev/null 2>&1 || true
   (cd "$0" && ctest --output-on-failure)
   python3 tests/win32/gui_test.py "$0/frontend/win32/orventila.exe" build/labsim/labsim $1
