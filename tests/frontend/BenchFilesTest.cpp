@@ -405,8 +405,10 @@ TEST_F(BenchFilesTest, AtRestAfterAStirNothingWakesTheProgram)
     auto* tube = dynamic_cast<TTube*>(bench.ControlList().back());
     ASSERT_NE(tube, nullptr);
     tube->SetLeft(300);
-    const auto dropOnTube = [&](void (TSolubilityForm::*create)(TObject*)) {
-        (form->*create)(form);
+    TSolubilityForm* const lab = form;
+    auto* const view = host->Window()->Bench();
+    const auto dropOnTube = [lab, view, &bench](void (TSolubilityForm::*create)(TObject*)) {
+        (lab->*create)(lab);
         TControl* item = bench.ControlList().back();
         const int x = item->Left() + item->Width() / 2;
         const int y = item->Top() + item->Height() / 2;
@@ -414,13 +416,13 @@ TEST_F(BenchFilesTest, AtRestAfterAStirNothingWakesTheProgram)
         for (int step = 1; step <= 10; ++step)
             bench.MouseMove(ssRight, x + (312 - x) * step / 10, y + (60 - y) * step / 10);
         bench.MouseUp(mbRight, 0, 312, 60);
-        host->Window()->Bench()->Refresh();
+        view->Refresh();
         return item;
     };
-    const auto clickTube = [&] {
+    const auto clickTube = [view, &bench] {
         bench.MouseDown(mbLeft, ssLeft, 312, 60);
         bench.MouseUp(mbLeft, 0, 312, 60);
-        host->Window()->Bench()->Refresh();
+        view->Refresh();
     };
     dropOnTube(&TSolubilityForm::CMNaClClick);
     ASSERT_TRUE(WaitFor([&] { return tube->Amount >= 1; }, 5000));
