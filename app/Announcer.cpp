@@ -2,6 +2,20 @@
 
 #include <utility>
 
+bool Announced(TNoteKind kind)
+{
+    switch (kind) {
+    case TNoteKind::PourStarted:
+    case TNoteKind::PourEnded:
+    case TNoteKind::Dissolved:
+    case TNoteKind::Saturated:
+    case TNoteKind::ThrownAway:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void TAnnouncer::Add(std::string text)
 {
     if (!text.empty()) waiting_.push_back(std::move(text));

@@ -3,10 +3,16 @@
 // that come meanwhile wait and are joined into the next one.
 #pragma once
 
+#include "app/Notebook.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+// Whether a notebook line of this kind is said aloud: a pour's start and
+// end, dissolving, saturation, an item thrown away.
+bool Announced(TNoteKind kind);
 
 class TAnnouncer {
 public:

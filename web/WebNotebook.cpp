@@ -40,20 +40,6 @@ TNotebook* Notebook()
     return lab != nullptr ? &lab->Notebook : nullptr;
 }
 
-bool Announced(TNoteKind kind)
-{
-    switch (kind) {
-    case TNoteKind::PourStarted:
-    case TNoteKind::PourEnded:
-    case TNoteKind::Dissolved:
-    case TNoteKind::Saturated:
-    case TNoteKind::ThrownAway:
-        return true;
-    default:
-        return false;
-    }
-}
-
 void ArmAnnouncement()
 {
     if (book.Clock != 0) return;

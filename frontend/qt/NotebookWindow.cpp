@@ -53,20 +53,6 @@ bool WriteFile(const QString& path, const std::string& bytes)
 
 } // namespace
 
-bool NotebookWindow::Announced(TNoteKind kind)
-{
-    switch (kind) {
-    case TNoteKind::PourStarted:
-    case TNoteKind::PourEnded:
-    case TNoteKind::Dissolved:
-    case TNoteKind::Saturated:
-    case TNoteKind::ThrownAway:
-        return true;
-    default:
-        return false;
-    }
-}
-
 NotebookWindow::NotebookWindow(TSolubilityForm& form, QtHost& host)
     : QWidget(nullptr, Qt::Window), form_(&form), host_(host), watch_([this](TComponent* gone) {
           if (gone != form_) return;

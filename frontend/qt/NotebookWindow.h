@@ -62,8 +62,6 @@ public:
     QPushButton* ExportButton(Export what) const;
     // The object whose name says the last announcement (a status line in the lab window).
     QLabel* Announcements() const { return status_; }
-    // The announced kinds of lines.
-    static bool Announced(TNoteKind kind);
 
 protected:
     // The graph's timer runs only while the window shows: at rest nothing wakes.
