@@ -6,7 +6,10 @@
 
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
+const path = require('node:path');
 const lab = require('./lab.js');
+
+const Shots = process.env.ORVENTILA_SCREENSHOTS; // a folder for the pictures, when asked
 
 let env;
 before(async () => { env = await lab.start(); });
@@ -133,6 +136,7 @@ test('a lesson with the notebook open: lines, a CSV with the Greek intact, the g
     return differ;
   });
   assert.equal(same, 0, 'the canvas holds the laboratory\'s pixels');
+  if (Shots) await page.screenshot({ path: path.join(Shots, 'notebook-page.png') });
 });
 
 test('on a phone the notebook lies over the window until closed', async (t) => {
