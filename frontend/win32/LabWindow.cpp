@@ -96,6 +96,7 @@ LabWindow::LabWindow(HINSTANCE instance, TForm& form)
               hinted_ = nullptr;
           }
           if (gone != form_) return;
+          if (access_ != nullptr) access_->FormGone();
           form_ = nullptr;
           bench_ = nullptr;
           panels_.clear();
@@ -150,11 +151,13 @@ LabWindow::LabWindow(HINSTANCE instance, TForm& form)
 
     SetScale(win32::ScaleForDpi(native::DpiOf(window_)));
     SyncFromModel();
+    access_ = std::make_unique<win32::Accessibility>(*this);
 }
 
 LabWindow::~LabWindow()
 {
     if (bench_ != nullptr) bench_->OnChange = nullptr;
+    access_.reset();
     if (window_ != nullptr) {
         HWND window = window_;
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
@@ -803,14 +806,20 @@ LRESULT LabWindow::Main(UINT msg, WPARAM wp, LPARAM lp)
         // Tab and the arrows are the laboratory's, not a dialog's navigation.
         return DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTCHARS;
     case WM_KEYDOWN:
-        if (ForwardKey(wp, KeyboardShift())) return 0;
-        break;
+        if (!ForwardKey(wp, KeyboardShift())) break;
+        if (access_ != nullptr) access_->ReportFocus();
+        return 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
         keyFocus_ = msg == WM_SETFOCUS;
         DrawPanels();
         InvalidateRect(window_, nullptr, FALSE);
+        if (keyFocus_ && access_ != nullptr) access_->ReportFocus();
         return 0;
+    case WM_GETOBJECT:
+        if (access_ == nullptr) break;
+        if (const LRESULT object = access_->Object(window_, wp, lp)) return object;
+        break;
     case WM_MEASUREITEM: {
         auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
         BITMAP picture{};
@@ -898,6 +907,10 @@ LRESULT LabWindow::BenchMessage(UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     case WM_MOUSEWHEEL: return SendMessageW(window_, msg, wp, lp);
     case WM_CAPTURECHANGED: return 0;
+    case WM_GETOBJECT:
+        if (access_ == nullptr) break;
+        if (const LRESULT object = access_->Object(benchWindow_, wp, lp)) return object;
+        break;
     default: break;
     }
     return DefWindowProcW(benchWindow_, msg, wp, lp);

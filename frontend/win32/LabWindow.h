@@ -7,12 +7,14 @@
 #pragma once
 
 #include "frontend/qt/ComponentWatch.h"
+#include "frontend/win32/Accessibility.h"
 #include "frontend/win32/Support.h"
 #include "platform/Bench.h"
 #include "platform/Forms.h"
 #include "platform/Keys.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,6 +65,8 @@ public:
     std::function<void()> OnChanged;
     // The bench's top left pixel on the screen.
     POINT BenchOrigin() const;
+    // What screen readers find in the window.
+    win32::Accessibility* Access() const { return access_.get(); }
 
 private:
     static LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
@@ -119,4 +123,5 @@ private:
     std::vector<int> layout_;
     int stop_ = OnBench;
     bool keyFocus_ = false; // the window has the keyboard: the focused button shows it
+    std::unique_ptr<win32::Accessibility> access_;
 };
