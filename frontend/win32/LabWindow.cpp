@@ -97,6 +97,7 @@ LabWindow::LabWindow(HINSTANCE instance, TForm& form)
           }
           if (gone != form_) return;
           if (access_ != nullptr) access_->FormGone();
+          stop_ = OnBench;
           form_ = nullptr;
           bench_ = nullptr;
           panels_.clear();
