@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
+#include <utility>
 
 namespace {
 
@@ -15,6 +17,21 @@ constexpr UINT RefreshMessage = WM_APP + 1;
 constexpr int ScrollIncrement = 8;
 constexpr int WheelSteps = 3;
 constexpr UINT_PTR BenchTool = 1000;
+
+// The laboratory's keys as Windows names them (the keypad's Enter is VK_RETURN too).
+constexpr std::pair<WPARAM, TKey> Keys[] = {
+    {VK_TAB, TKey::Tab},       {VK_LEFT, TKey::Left},   {VK_RIGHT, TKey::Right},   {VK_UP, TKey::Up},
+    {VK_DOWN, TKey::Down},     {VK_RETURN, TKey::Enter}, {VK_SPACE, TKey::Space},  {VK_ESCAPE, TKey::Escape},
+    {VK_DELETE, TKey::Delete}, {VK_F1, TKey::F1},
+};
+
+TShiftState KeyboardShift()
+{
+    TShiftState s = 0;
+    if (GetKeyState(VK_SHIFT) < 0) s |= ssShift;
+    if (GetKeyState(VK_CONTROL) < 0) s |= ssCtrl;
+    return s;
+}
 
 void RegisterClasses(HINSTANCE instance)
 {
@@ -79,6 +96,8 @@ LabWindow::LabWindow(HINSTANCE instance, TForm& form)
               hinted_ = nullptr;
           }
           if (gone != form_) return;
+          if (access_ != nullptr) access_->FormGone();
+          stop_ = OnBench;
           form_ = nullptr;
           bench_ = nullptr;
           panels_.clear();
@@ -133,11 +152,13 @@ LabWindow::LabWindow(HINSTANCE instance, TForm& form)
 
     SetScale(win32::ScaleForDpi(native::DpiOf(window_)));
     SyncFromModel();
+    access_ = std::make_unique<win32::Accessibility>(*this);
 }
 
 LabWindow::~LabWindow()
 {
     if (bench_ != nullptr) bench_->OnChange = nullptr;
+    access_.reset();
     if (window_ != nullptr) {
         HWND window = window_;
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
@@ -334,6 +355,16 @@ void LabWindow::DrawPanels()
             TRect edge = r;
             cut(edge, down ? bvLowered : bvRaised);
         }
+        if (keyFocus_ && stop_ == static_cast<int>(i)) {
+            // The keyboard's focus: a band in the text colour, well over 3:1
+            // against the panel's face.
+            const std::uint32_t ink = SystemColour(COLOR_BTNTEXT);
+            const TRect in = Rect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
+            fill(Rect(in.Left, in.Top, in.Right, in.Top + 2), ink);
+            fill(Rect(in.Left, in.Bottom - 2, in.Right, in.Bottom), ink);
+            fill(Rect(in.Left, in.Top, in.Left + 2, in.Bottom), ink);
+            fill(Rect(in.Right - 2, in.Top, in.Right, in.Bottom), ink);
+        }
         const TBitmap& glyph = b.Glyph;
         if (glyph.Empty()) continue;
         const int gx = r.Left + (r.Width() - glyph.Width()) / 2 + (down ? 1 : 0);
@@ -495,11 +526,71 @@ void LabWindow::Refresh()
     }
 }
 
-void LabWindow::ForwardKey(WPARAM key)
+bool LabWindow::ForwardKey(WPARAM vk, TShiftState shift)
 {
-    if (bench_ == nullptr) return;
-    if (key == VK_ESCAPE) bench_->KeyEscape();
-    Refresh();
+    const auto* named = std::find_if(std::begin(Keys), std::end(Keys), [vk](const auto& k) { return k.first == vk; });
+    if (named == std::end(Keys)) return false;
+    const TKey key = named->second;
+    if (key == TKey::Tab) {
+        const bool back = (shift & ssShift) != 0;
+        if ((shift & ssCtrl) != 0 || stop_ != OnBench || !BenchKey(TKey::Tab, back ? ssShift : 0)) MoveStop(back);
+        return true;
+    }
+    if (stop_ != OnBench && key != TKey::Escape && key != TKey::F1) {
+        if (key == TKey::Space && stop_ < static_cast<int>(buttons_.size()))
+            Click(buttons_[static_cast<std::size_t>(stop_)].Model);
+        return true;
+    }
+    BenchKey(key, shift & ssShift);
+    return true;
+}
+
+// As the laboratory's keys: the form's, or a drag cancelled on a bench of no form.
+bool LabWindow::BenchKey(TKey key, TShiftState shift)
+{
+    if (bench_ == nullptr) return false;
+    auto* form = dynamic_cast<TForm*>(bench_->Owner());
+    bool done = false;
+    if (form != nullptr) {
+        done = form->KeyDown(key, shift);
+    } else if (key == TKey::Escape) {
+        bench_->KeyEscape();
+        done = true;
+    }
+    // The key may have ended the bench (a message box's loop runs the pupil's clicks).
+    if (bench_ != nullptr) Refresh();
+    return done;
+}
+
+std::vector<TSpeedButton*> LabWindow::Buttons() const
+{
+    std::vector<TSpeedButton*> list;
+    for (const Button& b : buttons_) list.push_back(b.Model);
+    return list;
+}
+
+// The next stop round the window (the bench, then each shown button),
+// landing on the bench's first item, or its last going back.
+void LabWindow::MoveStop(bool back)
+{
+    const int stops = static_cast<int>(buttons_.size()) + 1;
+    int next = stop_;
+    for (int i = 0; i < stops; ++i) {
+        next = (next + 1 + (back ? stops - 1 : 1)) % stops - 1;
+        if (next == OnBench) break;
+        const TSpeedButton& b = *buttons_[static_cast<std::size_t>(next)].Model;
+        if (b.Visible() && b.Parent() != nullptr) break;
+    }
+    SetStop(next);
+    if (next == OnBench) BenchKey(TKey::Tab, back ? ssShift : 0);
+}
+
+void LabWindow::SetStop(int stop)
+{
+    if (stop == stop_) return;
+    stop_ = stop;
+    DrawPanels();
+    InvalidateRect(window_, nullptr, FALSE);
 }
 
 void LabWindow::Click(TSpeedButton* button)
@@ -545,6 +636,7 @@ void LabWindow::BenchMouse(UINT msg, WPARAM wp, LPARAM lp)
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
         SetFocus(window_);
+        SetStop(OnBench);
         SetCapture(benchWindow_);
         bench_->MouseDown(msg == WM_LBUTTONDOWN ? mbLeft : mbRight, win32::ShiftOf(wp, alt, middleHeard_), x, y);
         break;
@@ -711,9 +803,24 @@ LRESULT LabWindow::Main(UINT msg, WPARAM wp, LPARAM lp)
     case WM_VSCROLL:
         Scrolled(reinterpret_cast<HWND>(lp), LOWORD(wp));
         return 0;
+    case WM_GETDLGCODE:
+        // Tab and the arrows are the laboratory's, not a dialog's navigation.
+        return DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTCHARS;
     case WM_KEYDOWN:
-        ForwardKey(wp);
+        if (!ForwardKey(wp, KeyboardShift())) break;
+        if (access_ != nullptr) access_->ReportFocus();
         return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        keyFocus_ = msg == WM_SETFOCUS;
+        DrawPanels();
+        InvalidateRect(window_, nullptr, FALSE);
+        if (keyFocus_ && access_ != nullptr) access_->ReportFocus();
+        return 0;
+    case WM_GETOBJECT:
+        if (access_ == nullptr) break;
+        if (const LRESULT object = access_->Object(window_, wp, lp)) return object;
+        break;
     case WM_MEASUREITEM: {
         auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
         BITMAP picture{};
@@ -801,6 +908,10 @@ LRESULT LabWindow::BenchMessage(UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     case WM_MOUSEWHEEL: return SendMessageW(window_, msg, wp, lp);
     case WM_CAPTURECHANGED: return 0;
+    case WM_GETOBJECT:
+        if (access_ == nullptr) break;
+        if (const LRESULT object = access_->Object(benchWindow_, wp, lp)) return object;
+        break;
     default: break;
     }
     return DefWindowProcW(benchWindow_, msg, wp, lp);

@@ -7,11 +7,14 @@
 #pragma once
 
 #include "frontend/qt/ComponentWatch.h"
+#include "frontend/win32/Accessibility.h"
 #include "frontend/win32/Support.h"
 #include "platform/Bench.h"
 #include "platform/Forms.h"
+#include "platform/Keys.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,8 +38,18 @@ public:
     void Refresh();
     // The same, from the message loop: the model may be in the middle of a change.
     void ScheduleRefresh();
-    // A key for the laboratory: the one door for keyboard input.
-    void ForwardKey(WPARAM key);
+    // A key pressed in the window (a virtual-key code and ssShift, ssCtrl):
+    // the one door for keyboard input. Tab walks the bench's items, then the
+    // panel's buttons, and round to the bench; Ctrl+Tab skips the items.
+    // Space presses a button; Escape and F1 reach the bench from anywhere.
+    // False when the key is none of the laboratory's.
+    bool ForwardKey(WPARAM key, TShiftState shift);
+    // Where the keyboard is: the bench, or a panel button's index.
+    static constexpr int OnBench = -1;
+    int KeyStop() const { return stop_; }
+    // The panel's buttons, in the order Tab reaches them.
+    std::vector<TSpeedButton*> Buttons() const;
+    HWND BenchHandle() const { return benchWindow_; }
     // Where a speed button is, in screen pixels.
     RECT ScreenRect(const TControl& c) const;
     // A screen point of the model's (its outer frame's coordinates, in bench pixels).
@@ -52,6 +65,8 @@ public:
     std::function<void()> OnChanged;
     // The bench's top left pixel on the screen.
     POINT BenchOrigin() const;
+    // What screen readers find in the window.
+    win32::Accessibility* Access() const { return access_.get(); }
 
 private:
     static LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
@@ -78,6 +93,9 @@ private:
     void BenchMouse(UINT msg, WPARAM wp, LPARAM lp);
     void UpdateBenchHint(int x, int y);
     void Click(TSpeedButton* button);
+    bool BenchKey(TKey key, TShiftState shift);
+    void MoveStop(bool back);
+    void SetStop(int stop);
 
     HWND window_ = nullptr;
     HWND benchWindow_ = nullptr;
@@ -103,4 +121,7 @@ private:
     const TControl* hinted_ = nullptr;
     std::wstring hintText_;
     std::vector<int> layout_;
+    int stop_ = OnBench;
+    bool keyFocus_ = false; // the window has the keyboard: the focused button shows it
+    std::unique_ptr<win32::Accessibility> access_;
 };

@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """The Windows program under Wine, driven like a pupil with xdotool: a tube
 and a bottle of water from the materials menu, the tube moved, the water
-poured into it with the right button. The bench's picture when the window
-closes must be labsim's for the same actions, pixel for pixel, and the
-program's log must show the pouring sound start and stop as labsim's does.
+poured into it with the right button, then a second tube from the menu and
+water poured into it by the keyboard (Tab to the bottle, Space to pick it
+up, Enter to pour). The bench's picture
+when the window closes must be labsim's for the same actions, pixel for
+pixel, and the program's log must show the pouring sounds start and stop
+as labsim's do.
 
 gui_test.py ORVENTILA_EXE LABSIM [SCREENSHOT_FOLDER]
 
@@ -21,6 +24,11 @@ import time
 import zlib
 
 TUBE_MOVE = (150, 40)  # the tube's left move, bench pixels
+# The keyboard's pour: Tab's order is the second tube, the bottle, the full
+# first tube; Shift+Tab comes back to the bottle, and the second tube is the
+# first place it would pour into.
+KEYS = [("Tab", "tab"), ("Tab", "tab"), ("Tab", "tab"), ("shift+Tab", "tab shift"), ("space", "space"),
+        ("Return", "enter")]
 TIMEOUT = 90  # seconds for anything Wine does (its first start is slow)
 
 
@@ -62,7 +70,8 @@ def run_labsim(labsim, folder):
         "call CMTubeClick", "item #1",
         f"leftmove #1 {TUBE_MOVE[0]} {TUBE_MOVE[1]}",
         "call CMWaterClick", "item #2",
-        "drag #2 #1", "wait 60000", f"snapshot {shot}", ""])
+        "drag #2 #1", "wait 60000", "call CMTubeClick",
+        *[f"key {k}" for _, k in KEYS], "wait 60000", f"snapshot {shot}", ""])
     out = subprocess.run([labsim], input=script, capture_output=True, text=True, check=True).stdout
     lines = [json.loads(line) for line in out.splitlines()]
     items = [line["item"] for line in lines if "item" in line]
@@ -195,6 +204,20 @@ def check(program, items, sounds, expected, shots, autosave):
     # The pour's last tick stops the sound and frees the last timer.
     program.wait_for(lambda l: l == "sound stop", "end of the sound", start + 1)
     program.wait_for(lambda l: l == "clock sleeps", "timers at rest", start + 1)
+
+    # A pour by the keyboard into a second tube: the window has the keys since the drag.
+    choose(0)
+    poured = len(program.lines())
+    for i, (key, _) in enumerate(KEYS):
+        xdo("key", key)
+        time.sleep(0.3)
+        if i == 3:
+            screenshot(shots, "win32-keys-focus.png")  # the focus mark on the bottle
+        if i == 4:
+            screenshot(shots, "win32-keys-target.png")  # picked up: the mark on the second tube
+    start, _ = program.wait_for(lambda l: l.startswith("sound "), "pouring sound of the keys", poured)
+    program.wait_for(lambda l: l == "sound stop", "end of the keys' sound", start + 1)
+    program.wait_for(lambda l: l == "clock sleeps", "timers at rest after the keys", start + 1)
     heard = [l for l in program.lines()[seen:] if l.startswith("sound ")]
     wanted = [f"sound {s['file']} {s['flags']}" if s["file"] else "sound stop" for s in sounds]
     if heard != wanted:
