@@ -358,13 +358,10 @@ void TScrollBox::EnsureBase(const TRect& r)
 void TScrollBox::Compose(const TRect& r)
 {
     const bool useBase = moved_ != nullptr && moved_->index_ > 0;
-    if (useBase) {
-        if (moved_->index_ != baseIndex_) {
-            // The children behind it are others now.
-            baseIndex_ = moved_->index_;
-            BaseAllStale();
-        }
-        EnsureBase(r);
+    if (useBase && moved_->index_ != baseIndex_) {
+        // The children behind it are others now.
+        baseIndex_ = moved_->index_;
+        BaseAllStale();
     }
     ComposeLayers(image_, r, useBase ? static_cast<std::size_t>(baseIndex_) : 0, ControlList().size(), scratch_,
                   useBase);
@@ -440,6 +437,8 @@ void TScrollBox::ComposeLayers(TBitmap& target, const TRect& r, std::size_t from
         }
     }
     for (const TRect& u : uncovered) {
+        // Only what the children in front leave uncovered needs the base.
+        if (overBase) EnsureBase(u);
         for (int y = u.Top; y < u.Bottom; ++y) {
             if (overBase)
                 std::copy_n(std::as_const(base_).Row(y) + u.Left, u.Width(), target.Row(y) + u.Left);
