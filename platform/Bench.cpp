@@ -83,8 +83,8 @@ void TScrollBox::UpdateRange()
 {
     // Content extent in content coordinates: the visible children and the
     // visible area itself.
-    const int right = rights_.empty() ? 0 : std::max(0, *rights_.rbegin());
-    const int bottom = bottoms_.empty() ? 0 : std::max(0, *bottoms_.rbegin());
+    const int right = rights_.empty() ? 0 : std::max(0, rights_.rbegin()->first);
+    const int bottom = bottoms_.empty() ? 0 : std::max(0, bottoms_.rbegin()->first);
     bool showH = false;
     bool showV = false;
     int rangeH = 0;
@@ -122,28 +122,20 @@ void TScrollBox::Recount(TControl* c)
     const bool counts = c->Parent() == this && c->Visible();
     const int right = c->Left() + c->Width() + horz_.Position;
     const int bottom = c->Top() + c->Height() + vert_.Position;
-    // A counted edge that moves keeps its node.
-    const auto move = [counts](std::multiset<int>& edges, int from, int to) {
-        const auto it = edges.find(from);
-        if (it == edges.end()) {
-            if (counts) edges.insert(to);
-            return;
-        }
-        if (!counts) {
-            edges.erase(it);
-        } else if (from != to) {
-            auto node = edges.extract(it);
-            node.value() = to;
-            edges.insert(std::move(node));
-        }
+    // Many children share an edge: each distinct edge is kept once, with how
+    // many children have it.
+    const auto count = [](std::map<int, int>& edges, int edge, int by) {
+        const auto it = edges.try_emplace(edge, 0).first;
+        it->second += by;
+        if (it->second == 0) edges.erase(it);
     };
-    if (c->counted_) {
-        move(rights_, c->countedRight_, right);
-        move(bottoms_, c->countedBottom_, bottom);
-    } else if (counts) {
-        rights_.insert(right);
-        bottoms_.insert(bottom);
-    }
+    const auto move = [&](std::map<int, int>& edges, int from, int to) {
+        if (c->counted_ && counts && from == to) return;
+        if (c->counted_) count(edges, from, -1);
+        if (counts) count(edges, to, 1);
+    };
+    move(rights_, c->countedRight_, right);
+    move(bottoms_, c->countedBottom_, bottom);
     c->counted_ = counts;
     c->countedRight_ = right;
     c->countedBottom_ = bottom;
