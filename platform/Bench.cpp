@@ -83,8 +83,8 @@ void TScrollBox::UpdateRange()
 {
     // Content extent in content coordinates: the visible children and the
     // visible area itself.
-    const int right = rights_.empty() ? 0 : std::max(0, *rights_.rbegin());
-    const int bottom = bottoms_.empty() ? 0 : std::max(0, *bottoms_.rbegin());
+    const int right = rights_.empty() ? 0 : std::max(0, rights_.rbegin()->first);
+    const int bottom = bottoms_.empty() ? 0 : std::max(0, bottoms_.rbegin()->first);
     bool showH = false;
     bool showV = false;
     int rangeH = 0;
@@ -122,28 +122,20 @@ void TScrollBox::Recount(TControl* c)
     const bool counts = c->Parent() == this && c->Visible();
     const int right = c->Left() + c->Width() + horz_.Position;
     const int bottom = c->Top() + c->Height() + vert_.Position;
-    // A counted edge that moves keeps its node.
-    const auto move = [counts](std::multiset<int>& edges, int from, int to) {
-        const auto it = edges.find(from);
-        if (it == edges.end()) {
-            if (counts) edges.insert(to);
-            return;
-        }
-        if (!counts) {
-            edges.erase(it);
-        } else if (from != to) {
-            auto node = edges.extract(it);
-            node.value() = to;
-            edges.insert(std::move(node));
-        }
+    // Many children share an edge: each distinct edge is kept once, with how
+    // many children have it.
+    const auto count = [](std::map<int, int>& edges, int edge, int by) {
+        const auto it = edges.try_emplace(edge, 0).first;
+        it->second += by;
+        if (it->second == 0) edges.erase(it);
     };
-    if (c->counted_) {
-        move(rights_, c->countedRight_, right);
-        move(bottoms_, c->countedBottom_, bottom);
-    } else if (counts) {
-        rights_.insert(right);
-        bottoms_.insert(bottom);
-    }
+    const auto move = [&](std::map<int, int>& edges, int from, int to) {
+        if (c->counted_ && counts && from == to) return;
+        if (c->counted_) count(edges, from, -1);
+        if (counts) count(edges, to, 1);
+    };
+    move(rights_, c->countedRight_, right);
+    move(bottoms_, c->countedBottom_, bottom);
     c->counted_ = counts;
     c->countedRight_ = right;
     c->countedBottom_ = bottom;
@@ -358,13 +350,10 @@ void TScrollBox::EnsureBase(const TRect& r)
 void TScrollBox::Compose(const TRect& r)
 {
     const bool useBase = moved_ != nullptr && moved_->index_ > 0;
-    if (useBase) {
-        if (moved_->index_ != baseIndex_) {
-            // The children behind it are others now.
-            baseIndex_ = moved_->index_;
-            BaseAllStale();
-        }
-        EnsureBase(r);
+    if (useBase && moved_->index_ != baseIndex_) {
+        // The children behind it are others now.
+        baseIndex_ = moved_->index_;
+        BaseAllStale();
     }
     ComposeLayers(image_, r, useBase ? static_cast<std::size_t>(baseIndex_) : 0, ControlList().size(), scratch_,
                   useBase);
@@ -440,6 +429,8 @@ void TScrollBox::ComposeLayers(TBitmap& target, const TRect& r, std::size_t from
         }
     }
     for (const TRect& u : uncovered) {
+        // Only what the children in front leave uncovered needs the base.
+        if (overBase) EnsureBase(u);
         for (int y = u.Top; y < u.Bottom; ++y) {
             if (overBase)
                 std::copy_n(std::as_const(base_).Row(y) + u.Left, u.Width(), target.Row(y) + u.Left);

@@ -5,8 +5,8 @@
 #include "platform/Controls.h"
 
 #include <functional>
+#include <map>
 #include <memory>
-#include <set>
 #include <vector>
 
 // One input the bench receives, for whoever listens (a recorder).
@@ -197,9 +197,10 @@ private:
     int baseColumns_ = 0;
     int baseIndex_ = -1;
     static constexpr int BaseTile = 16;
-    // The right and bottom edges of the visible children, content coordinates.
-    std::multiset<int> rights_;
-    std::multiset<int> bottoms_;
+    // The right and bottom edges of the visible children, content coordinates,
+    // each with how many children have it.
+    std::map<int, int> rights_;
+    std::map<int, int> bottoms_;
     TControl* capture_ = nullptr;
     TShiftState buttons_ = 0;
     TShiftState delivered_ = 0; // buttons whose press reached capture_: their releases are owed to it

@@ -356,3 +356,46 @@ TEST(Composition, DraggingOverAChangingPileEqualsAFullComposition)
         }
     }
 }
+
+// Children made one after another on the same spot, each an opaque cover of
+// the one before, then a cover that comes and goes over a dragged child
+// while children behind draw: what the cover hid is composed when it goes,
+// with what was drawn behind it meanwhile.
+TEST(Composition, WhatACoverHidWhileItStoodIsRightWhenItGoes)
+{
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        std::mt19937 random(seed);
+        const auto number = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+        TScrollBox bench(nullptr);
+        bench.SetBounds(0, 0, 120, 90);
+        std::vector<TGraphicControl*> behind;
+        for (int i = 0; i < 12; ++i) {
+            const int x = number(0, 70);
+            const int y = number(0, 50);
+            behind.push_back(new TPatch(&bench, &bench, Rect(x, y, x + number(10, 50), y + number(10, 40)),
+                                        RGB(number(0, 255), 60, number(0, 255))));
+            // Stacked: each new one made where the last stood, over it.
+            if (i > 6) behind.back()->SetBounds(behind[6]->Left(), behind[6]->Top(), 30, 30);
+            bench.Update();
+        }
+        auto* dragged = new TPatch(&bench, &bench, Rect(30, 20, 60, 50), Ink);
+        auto* cover = new TSwatch(&bench, &bench, Rect(20, 10, 80, 70), Fill);
+        bench.Update();
+        for (int step = 0; step < 120; ++step) {
+            const int pick = number(0, 9);
+            if (pick < 5) {
+                dragged->SetLeft(std::clamp(dragged->Left() + number(-3, 3), 10, 60));
+                dragged->SetTop(std::clamp(dragged->Top() + number(-3, 3), 0, 50));
+            } else if (pick < 7) {
+                TCanvas& canvas = *behind[static_cast<std::size_t>(number(0, 11))]->Canvas();
+                canvas.Brush.Color = number(0, 1) == 0 ? Fill : Key;
+                canvas.FillRect(Rect(number(0, 20), number(0, 20), number(5, 40), number(5, 40)));
+            } else {
+                cover->SetVisible(!cover->Visible());
+            }
+            bench.Update();
+            ASSERT_EQ(bench.Image().Pixels(), ComposedFromScratch(bench).Pixels()) << "step " << step;
+        }
+    }
+}
