@@ -122,13 +122,16 @@ NotebookWindow::NotebookWindow(TSolubilityForm& form, QtHost& host)
     layout->addLayout(buttons);
 
     // The replay's bar: the offer of a file's recording, then the replay under way.
+    // At the top, where it is seen first: what it says over its buttons.
     replayBar_ = new QWidget(this);
     replayBar_->setAccessibleName(QString::fromUtf8(texts::ReplayCaption));
-    auto* replayRow = new QHBoxLayout(replayBar_);
-    replayRow->setContentsMargins(0, 0, 0, 0);
+    auto* replayColumn = new QVBoxLayout(replayBar_);
+    replayColumn->setContentsMargins(0, 0, 0, 0);
     replayState_ = new QLabel(replayBar_);
     replayState_->setWordWrap(true);
-    replayRow->addWidget(replayState_, 1);
+    replayColumn->addWidget(replayState_);
+    auto* replayRow = new QHBoxLayout;
+    replayColumn->addLayout(replayRow);
     for (const TReplayButtonText& b : ReplayButtons) {
         auto* button = new QPushButton(QString::fromUtf8(b.Text), replayBar_);
         replayButtons_[static_cast<int>(b.Which)] = button;
@@ -151,7 +154,7 @@ NotebookWindow::NotebookWindow(TSolubilityForm& form, QtHost& host)
         replayBar_->hide();
     });
     connect(Button(ReplayButton::Stop), &QPushButton::clicked, this, [this] { StopReplay(); });
-    layout->addWidget(replayBar_);
+    layout->insertWidget(0, replayBar_);
     replayBar_->hide();
 
     connect(tubes_, &QComboBox::currentIndexChanged, this, [this] { DrawGraph(); });
@@ -205,7 +208,7 @@ void NotebookWindow::Place()
     const LabWindow* window = host_.Window();
     if (placed_ || window == nullptr) return;
     placed_ = true;
-    resize(GraphWidth + 40, window->frameGeometry().height());
+    resize(GraphWidth + 40, std::max(window->frameGeometry().height(), minimumSizeHint().height()));
     // Beside the lab window, on the side with room; over it only on a small screen.
     const QRect lab = window->frameGeometry();
     const QScreen* screen = window->screen();
@@ -365,6 +368,9 @@ void NotebookWindow::ShowReplayBar(const char* state, bool offer)
     Button(ReplayButton::Faster)->setVisible(offer || (replay_ && speed_ < FastSpeed));
     Button(ReplayButton::Stop)->setVisible(replay_ != nullptr);
     replayBar_->show();
+    // Taller by the bar where the lab window is short.
+    const int least = minimumSizeHint().height();
+    if (height() < least) resize(width(), least);
 }
 
 // The core replaced the notebook: a new bench, a file opened, or a replay's

@@ -122,6 +122,51 @@ protected:
         Live(700);
     }
 
+    // A tube, water poured into it for a while, for pictures.
+    void ShortLesson()
+    {
+        form->CMTubeClick(form);
+        form->CMWaterClick(form);
+        TScrollBox& bench = *form->ScrollBox;
+        TControl* tube = bench.ControlList()[bench.ControlList().size() - 2];
+        TControl* water = bench.ControlList().back();
+        water->SetLeft(240);
+        water->SetTop(20);
+        const int x = water->Left() + water->Width() / 2, y = water->Top() + water->Height() / 2;
+        bench.MouseDown(mbRight, ssRight, x, y);
+        bench.MouseMove(ssRight, tube->Left() + tube->Width() / 2, tube->Top() + 60);
+        bench.MouseUp(mbRight, 0, tube->Left() + tube->Width() / 2, tube->Top() + 60);
+        Wait(2500);
+        bench.MouseDown(mbLeft, ssLeft, tube->Left() + tube->Width() / 2, tube->Top() + 120);
+        bench.MouseUp(mbLeft, 0, tube->Left() + tube->Width() / 2, tube->Top() + 120);
+        Wait(1000);
+    }
+
+    // Where pictures are kept for looking at: ORVENTILA_SHOTS, or the test's folder.
+    QString ShotsFolder() const
+    {
+        const QByteArray shots = qgetenv("ORVENTILA_SHOTS");
+        return shots.isEmpty() ? folder.path() : QString::fromLocal8Bit(shots);
+    }
+
+    // The lab window and the notebook side by side, saved as name.
+    bool PictureBoth(const QString& name) const
+    {
+        QCoreApplication::processEvents();
+        window->Bench()->Refresh();
+        QCoreApplication::processEvents();
+        const QPixmap left = window->grab();
+        const QPixmap right = notebook->grab();
+        QImage both(left.width() + 8 + right.width(), std::max(left.height(), right.height()), QImage::Format_RGB32);
+        both.fill(QColor(0x3a, 0x6e, 0xa5));
+        {
+            QPainter painter(&both);
+            painter.drawPixmap(0, 0, left);
+            painter.drawPixmap(left.width() + 8, 0, right);
+        }
+        return both.save(ShotsFolder() + '/' + name);
+    }
+
     QTemporaryDir folder;
     std::unique_ptr<QtHost> host;
     TSolubilityForm* form = nullptr;
@@ -353,39 +398,23 @@ namespace {
 // where ORVENTILA_SHOTS says, for looking at).
 TEST_F(NotebookWindowTest, TheNotebookBesideTheBenchPictured)
 {
-    form->CMTubeClick(form);
-    form->CMWaterClick(form);
-    TScrollBox& bench = *form->ScrollBox;
-    TControl* tube = bench.ControlList()[bench.ControlList().size() - 2];
-    TControl* water = bench.ControlList().back();
-    water->SetLeft(240);
-    water->SetTop(20);
-    const int x = water->Left() + water->Width() / 2, y = water->Top() + water->Height() / 2;
-    bench.MouseDown(mbRight, ssRight, x, y);
-    bench.MouseMove(ssRight, tube->Left() + tube->Width() / 2, tube->Top() + 60);
-    bench.MouseUp(mbRight, 0, tube->Left() + tube->Width() / 2, tube->Top() + 60);
-    Wait(2500);
-    bench.MouseDown(mbLeft, ssLeft, tube->Left() + tube->Width() / 2, tube->Top() + 120);
-    bench.MouseUp(mbLeft, 0, tube->Left() + tube->Width() / 2, tube->Top() + 120);
-    Wait(1000);
+    ShortLesson();
     notebook->Toggle();
-    QCoreApplication::processEvents();
-    window->Bench()->Refresh();
-    QCoreApplication::processEvents();
-    const QPixmap left = window->grab();
-    const QPixmap right = notebook->grab();
-    QImage both(left.width() + 8 + right.width(), std::max(left.height(), right.height()), QImage::Format_RGB32);
-    both.fill(QColor(0x3a, 0x6e, 0xa5));
-    {
-        QPainter painter(&both);
-        painter.drawPixmap(0, 0, left);
-        painter.drawPixmap(left.width() + 8, 0, right);
-    }
     EXPECT_GT(notebook->Lines()->count(), 3);
-    const QByteArray shots = qgetenv("ORVENTILA_SHOTS");
-    const QString folderPath = shots.isEmpty() ? folder.path() : QString::fromLocal8Bit(shots);
-    EXPECT_TRUE(both.save(folderPath + QStringLiteral("/qt-notebook-beside-bench.png")));
-    EXPECT_TRUE(notebook->WriteExport(NotebookWindow::Export::Html, folderPath + QStringLiteral("/qt-notebook.html")));
+    EXPECT_TRUE(PictureBoth(QStringLiteral("qt-notebook-beside-bench.png")));
+    EXPECT_TRUE(notebook->WriteExport(NotebookWindow::Export::Html, ShotsFolder() + QStringLiteral("/qt-notebook.html")));
+}
+
+// A file with a recording just opened: the notebook offers its replay
+// beside the bench, as one picture.
+TEST_F(NotebookWindowTest, TheOfferOfAReplayPictured)
+{
+    ShortLesson();
+    const QString path = folder.filePath("lesson.orventila");
+    ASSERT_TRUE(host->Files()->SaveTo(path));
+    ASSERT_TRUE(host->Files()->Open(path));
+    ASSERT_TRUE(notebook->Offered());
+    EXPECT_TRUE(PictureBoth(QStringLiteral("qt-notebook-replay-offer.png")));
 }
 
 } // namespace
