@@ -400,6 +400,16 @@ bool NotebookWindow::StartReplay(const document::TRecording& recording, int spee
     StopReplay();
     // Kept: Begin replaces the notebook, and with it what was offered.
     const document::TRecording kept = recording;
+    // A new laboratory's bench is laid out at the size it is made at: the
+    // size the recording saw from its start.
+    const auto parsed = document::TReplay::Parse(kept.Script);
+    if (const auto* actions = std::get_if<std::vector<document::TReplay::TAction>>(&parsed))
+        for (const auto& a : *actions) {
+            if (a.At > 0 || a.Kind == document::TReplay::TAction::TKind::Call ||
+                a.Kind == document::TReplay::TAction::TKind::Press)
+                break;
+            if (a.Kind == document::TReplay::TAction::TKind::Resize) SizeBench(a.X, a.Y);
+        }
     beginning_ = true;
     auto begun = document::TReplay::Begin(*form_, kept);
     beginning_ = false;
@@ -409,6 +419,7 @@ bool NotebookWindow::StartReplay(const document::TRecording& recording, int spee
     }
     offered_.reset();
     replay_ = std::move(std::get<std::unique_ptr<document::TReplay>>(begun));
+    replay_->OnResize = [this](int width, int height) { SizeBench(width, height); };
     speed_ = std::max(1, speed);
     // The replay drives the timers and the bench; the pupil's hands stay off.
     host_.HoldClock(true);
@@ -422,6 +433,17 @@ bool NotebookWindow::StartReplay(const document::TRecording& recording, int spee
     replayClock_.start();
     replayTimer_.start();
     return true;
+}
+
+// The bench the recording saw: the lab window is sized around it, since the
+// window lays the bench out at its own size after every action.
+void NotebookWindow::SizeBench(int width, int height)
+{
+    LabWindow* window = host_.Window();
+    TScrollBox* bench = form_ != nullptr ? form_->ScrollBox : nullptr;
+    if (window == nullptr || bench == nullptr) return;
+    window->resize(window->width() + width - bench->Width(), window->height() + height - bench->Height());
+    window->SyncFromModel();
 }
 
 void NotebookWindow::PlayReplay(std::int64_t ms)

@@ -91,6 +91,7 @@ private:
     QComboBox* tubes_;
     QLabel* graph_;
     void NotebookReset();
+    void SizeBench(int width, int height);
     void ShowReplayBar(const char* state, bool offer);
 
     QWidget* replayBar_;

@@ -268,6 +268,35 @@ TEST_F(NotebookWindowTest, AReplayEndsInTheRecordedBench)
     }
 }
 
+// Recorded in a lab window of another size: the replay gives the bench the
+// recorded size (the window follows), so that it ends in the same bench.
+TEST_F(NotebookWindowTest, AReplayTakesTheRecordedBenchSize)
+{
+    const QSize before = window->size();
+    window->resize(before + QSize(120, 80));
+    QCoreApplication::processEvents();
+    form->NewBench();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(form->ScrollBox->Width(), window->Bench()->width());
+    const int recordedWidth = form->ScrollBox->Width();
+    RandomSession(11);
+    const std::string recorded = BenchFile();
+    const document::TRecording recording{form->Notebook.ScriptStart(), form->Notebook.Script()};
+
+    window->resize(before);
+    QCoreApplication::processEvents();
+    ASSERT_NE(form->ScrollBox->Width(), recordedWidth);
+    ASSERT_TRUE(notebook->StartReplay(recording, 4));
+    for (int guard = 0; notebook->Replaying() && guard < 100000; ++guard) {
+        notebook->PlayReplay(250);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(form->ScrollBox->Width(), recordedWidth);
+    EXPECT_EQ(window->Bench()->geometry().size(), QSize(form->ScrollBox->Width(), form->ScrollBox->Height()))
+        << "the window shows the bench whole";
+    EXPECT_TRUE(BenchFile() == recorded) << "the bench files differ";
+}
+
 // A file saved after a session, opened again: the notebook window offers its
 // replay without asking anything in a box; played, it ends in the saved bench.
 TEST_F(NotebookWindowTest, OpeningAFileWithARecordingOffersItsReplayWithoutBlocking)
