@@ -457,8 +457,17 @@ void NotebookWindow::PlayReplay(std::int64_t ms)
     const auto action = [window] {
         if (window != nullptr) window->SyncFromModel();
     };
+    // An action may show a box whose loop runs this window's timer and
+    // buttons: the replay goes on, and stops, once that action is over.
+    if (playing_) return;
+    playing_ = true;
     replay_->Play(ms, tick, action);
+    playing_ = false;
     tick();
+    if (stopAsked_) {
+        StopReplay();
+        return;
+    }
     if (replay_->Finished()) {
         StopReplay();
         ShowReplayBar(texts::ReplayDone, false);
@@ -468,7 +477,8 @@ void NotebookWindow::PlayReplay(std::int64_t ms)
 void NotebookWindow::StopReplay()
 {
     replayTimer_.stop();
-    if (!replay_) return;
+    stopAsked_ = playing_;
+    if (!replay_ || playing_) return;
     replay_.reset();
     replayBar_->hide();
     if (LabWindow* window = host_.Window()) window->setEnabled(true);

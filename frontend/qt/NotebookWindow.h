@@ -110,5 +110,7 @@ private:
     bool placed_ = false;
     bool offering_ = true;
     bool beginning_ = false; // a replay puts its first bench in place
+    bool playing_ = false;   // inside TReplay::Play
+    bool stopAsked_ = false; // ... and asked to stop meanwhile
     std::optional<document::TRecording> offered_;
 };
