@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -122,8 +123,9 @@ protected:
         Live(700);
     }
 
-    // A tube, water poured into it for a while, for pictures.
-    void ShortLesson()
+    // A tube, water poured into it for a while and stopped; whilePouring
+    // runs as soon as the pour has begun.
+    void ShortLesson(const std::function<void()>& whilePouring = {})
     {
         form->CMTubeClick(form);
         form->CMWaterClick(form);
@@ -136,6 +138,7 @@ protected:
         bench.MouseDown(mbRight, ssRight, x, y);
         bench.MouseMove(ssRight, tube->Left() + tube->Width() / 2, tube->Top() + 60);
         bench.MouseUp(mbRight, 0, tube->Left() + tube->Width() / 2, tube->Top() + 60);
+        if (whilePouring) whilePouring();
         Wait(2500);
         bench.MouseDown(mbLeft, ssLeft, tube->Left() + tube->Width() / 2, tube->Top() + 120);
         bench.MouseUp(mbLeft, 0, tube->Left() + tube->Width() / 2, tube->Top() + 120);
@@ -395,21 +398,7 @@ TEST_F(NotebookWindowTest, APoursStartAndEndAreAnnouncedPolitely)
     heard.clear();
     speaker = notebook->Announcements();
     ASSERT_NE(speaker, nullptr);
-    form->CMTubeClick(form);
-    form->CMWaterClick(form);
-    TScrollBox& bench = *form->ScrollBox;
-    TControl* tube = bench.ControlList()[bench.ControlList().size() - 2];
-    TControl* water = bench.ControlList().back();
-    water->SetLeft(240);
-    water->SetTop(20);
-    const int x = water->Left() + water->Width() / 2, y = water->Top() + water->Height() / 2;
-    bench.MouseDown(mbRight, ssRight, x, y);
-    bench.MouseMove(ssRight, tube->Left() + tube->Width() / 2, tube->Top() + 60);
-    bench.MouseUp(mbRight, 0, tube->Left() + tube->Width() / 2, tube->Top() + 60);
-    WaitFor([] { return Listen() || !heard.empty(); }, 3000);
-    Wait(1500);
-    bench.MouseDown(mbLeft, ssLeft, tube->Left() + tube->Width() / 2, tube->Top() + 120);
-    bench.MouseUp(mbLeft, 0, tube->Left() + tube->Width() / 2, tube->Top() + 120);
+    ShortLesson([] { WaitFor([] { return Listen() || !heard.empty(); }, 3000); });
     WaitFor([] { return Listen() || heard.size() >= 2; }, 3000);
     std::vector<std::string> pours;
     for (const TNoteLine& line : form->Notebook.Lines())
