@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QSaveFile>
 #include <QScreen>
 #include <QStandardPaths>
@@ -25,6 +24,30 @@
 namespace {
 
 constexpr int ReplayStep = 40; // ms of real time between two steps of a replay
+constexpr int FastSpeed = 4;
+
+struct TReplayButtonText {
+    NotebookWindow::ReplayButton Which;
+    const char* Text;
+};
+constexpr TReplayButtonText ReplayButtons[] = {
+    {NotebookWindow::ReplayButton::RealSpeed, texts::ReplayRealSpeed},
+    {NotebookWindow::ReplayButton::Faster, texts::ReplayFaster},
+    {NotebookWindow::ReplayButton::No, texts::ReplayNo},
+    {NotebookWindow::ReplayButton::Stop, texts::ReplayStop},
+};
+
+// Whether a script holds anything the pupil did, not only waits and the view.
+bool HasActions(const std::string& script)
+{
+    const auto parsed = document::TReplay::Parse(script);
+    const auto* actions = std::get_if<std::vector<document::TReplay::TAction>>(&parsed);
+    if (actions == nullptr) return false;
+    using TKind = document::TReplay::TAction::TKind;
+    // The last action marks the end and is never run.
+    return std::any_of(actions->begin(), actions->end() - 1,
+                       [](const auto& a) { return a.Kind != TKind::Resize && a.Kind != TKind::Scroll; });
+}
 
 struct TExportText {
     NotebookWindow::Export What;
@@ -98,15 +121,41 @@ NotebookWindow::NotebookWindow(TSolubilityForm& form, QtHost& host)
     }
     layout->addLayout(buttons);
 
+    // The replay's bar: the offer of a file's recording, then the replay under way.
+    // At the top, where it is seen first: what it says over its buttons.
+    replayBar_ = new QWidget(this);
+    replayBar_->setAccessibleName(QString::fromUtf8(texts::ReplayCaption));
+    auto* replayColumn = new QVBoxLayout(replayBar_);
+    replayColumn->setContentsMargins(0, 0, 0, 0);
+    replayState_ = new QLabel(replayBar_);
+    replayState_->setWordWrap(true);
+    replayColumn->addWidget(replayState_);
     auto* replayRow = new QHBoxLayout;
-    replayState_ = new QLabel(this);
-    stop_ = new QPushButton(QString::fromUtf8(texts::ReplayStop), this);
-    connect(stop_, &QPushButton::clicked, this, [this] { StopReplay(); });
-    replayRow->addWidget(replayState_, 1);
-    replayRow->addWidget(stop_);
-    layout->addLayout(replayRow);
-    replayState_->hide();
-    stop_->hide();
+    replayColumn->addLayout(replayRow);
+    for (const TReplayButtonText& b : ReplayButtons) {
+        auto* button = new QPushButton(QString::fromUtf8(b.Text), replayBar_);
+        replayButtons_[static_cast<int>(b.Which)] = button;
+        replayRow->addWidget(button);
+    }
+    connect(Button(ReplayButton::RealSpeed), &QPushButton::clicked, this, [this] {
+        if (offered_) StartReplay(*offered_, 1);
+    });
+    connect(Button(ReplayButton::Faster), &QPushButton::clicked, this, [this] {
+        // Offered: begins fast; under way: goes on fast.
+        if (replay_) {
+            speed_ = FastSpeed;
+            Button(ReplayButton::Faster)->hide();
+        } else if (offered_) {
+            StartReplay(*offered_, FastSpeed);
+        }
+    });
+    connect(Button(ReplayButton::No), &QPushButton::clicked, this, [this] {
+        offered_.reset();
+        replayBar_->hide();
+    });
+    connect(Button(ReplayButton::Stop), &QPushButton::clicked, this, [this] { StopReplay(); });
+    layout->insertWidget(0, replayBar_);
+    replayBar_->hide();
 
     connect(tubes_, &QComboBox::currentIndexChanged, this, [this] { DrawGraph(); });
     // The graph follows the tube while the window shows, a few times a second.
@@ -139,7 +188,7 @@ NotebookWindow::NotebookWindow(TSolubilityForm& form, QtHost& host)
     });
 
     form_->OnNotebook = [this] { Toggle(); };
-    form_->Notebook.OnReset = [this] { Reload(); };
+    form_->Notebook.OnReset = [this] { NotebookReset(); };
     token_ = form_->Notebook.Subscribe([this](const TNoteLine& line) { AddLine(line); });
     Reload();
 }
@@ -159,7 +208,7 @@ void NotebookWindow::Place()
     const LabWindow* window = host_.Window();
     if (placed_ || window == nullptr) return;
     placed_ = true;
-    resize(GraphWidth + 40, window->frameGeometry().height());
+    resize(GraphWidth + 40, std::max(window->frameGeometry().height(), minimumSizeHint().height()));
     // Beside the lab window, on the side with room; over it only on a small screen.
     const QRect lab = window->frameGeometry();
     const QScreen* screen = window->screen();
@@ -301,37 +350,76 @@ bool NotebookWindow::WriteExport(Export what, const QString& path)
     return true;
 }
 
-int NotebookWindow::AskSystem(QWidget* parent)
+QPushButton* NotebookWindow::Button(ReplayButton which) const
 {
-    QMessageBox box(QMessageBox::Question, QString::fromUtf8(texts::ReplayCaption),
-                    QString::fromUtf8(texts::ReplayQuestion), QMessageBox::NoButton, parent);
-    QPushButton* real = box.addButton(QString::fromUtf8(texts::ReplayRealSpeed), QMessageBox::AcceptRole);
-    QPushButton* fast = box.addButton(QString::fromUtf8(texts::ReplayFaster), QMessageBox::AcceptRole);
-    QPushButton* no = box.addButton(QString::fromUtf8(texts::ReplayNo), QMessageBox::RejectRole);
-    box.setDefaultButton(real);
-    box.setEscapeButton(no);
-    box.exec();
-    if (box.clickedButton() == real) return 1;
-    if (box.clickedButton() == fast) return 4;
-    return 0;
+    return replayButtons_[static_cast<int>(which)];
+}
+
+QString NotebookWindow::ReplayState() const
+{
+    return replayBar_->isHidden() ? QString() : replayState_->text();
+}
+
+void NotebookWindow::ShowReplayBar(const char* state, bool offer)
+{
+    replayState_->setText(QString::fromUtf8(state));
+    Button(ReplayButton::RealSpeed)->setVisible(offer);
+    Button(ReplayButton::No)->setVisible(offer);
+    Button(ReplayButton::Faster)->setVisible(offer || (replay_ && speed_ < FastSpeed));
+    Button(ReplayButton::Stop)->setVisible(replay_ != nullptr);
+    replayBar_->show();
+    // Taller by the bar where the lab window is short.
+    const int least = minimumSizeHint().height();
+    if (height() < least) resize(width(), least);
+}
+
+// The core replaced the notebook: a new bench, a file opened, or a replay's
+// first bench. A file whose notebook holds the pupil's actions is offered.
+void NotebookWindow::NotebookReset()
+{
+    Reload();
+    // A replay's own first bench, or one replaced under it, is not offered.
+    if (beginning_ || replay_ || form_ == nullptr) return;
+    offered_.reset();
+    replayBar_->hide();
+    const TNotebook& book = form_->Notebook;
+    std::string script = book.Script();
+    if (offering_ && HasActions(script)) OfferReplay({book.ScriptStart(), std::move(script)});
 }
 
 void NotebookWindow::OfferReplay(const document::TRecording& recording)
 {
-    const int speed = AskReplay(host_.Window());
-    if (speed > 0) StartReplay(recording, speed);
+    offered_ = recording;
+    ShowReplayBar(texts::ReplayQuestion, true);
+    if (!isVisible()) Toggle();
 }
 
 bool NotebookWindow::StartReplay(const document::TRecording& recording, int speed)
 {
     if (form_ == nullptr) return false;
     StopReplay();
-    auto begun = document::TReplay::Begin(*form_, recording);
+    // Kept: Begin replaces the notebook, and with it what was offered.
+    const document::TRecording kept = recording;
+    // A new laboratory's bench is laid out at the size it is made at: the
+    // size the recording saw from its start.
+    const auto parsed = document::TReplay::Parse(kept.Script);
+    if (const auto* actions = std::get_if<std::vector<document::TReplay::TAction>>(&parsed))
+        for (const auto& a : *actions) {
+            if (a.At > 0 || a.Kind == document::TReplay::TAction::TKind::Call ||
+                a.Kind == document::TReplay::TAction::TKind::Press)
+                break;
+            if (a.Kind == document::TReplay::TAction::TKind::Resize) SizeBench(a.X, a.Y);
+        }
+    beginning_ = true;
+    auto begun = document::TReplay::Begin(*form_, kept);
+    beginning_ = false;
     if (auto* error = std::get_if<document::TLoadError>(&begun)) {
         host_.ShowMessage(error->Message);
         return false;
     }
+    offered_.reset();
     replay_ = std::move(std::get<std::unique_ptr<document::TReplay>>(begun));
+    replay_->OnResize = [this](int width, int height) { SizeBench(width, height); };
     speed_ = std::max(1, speed);
     // The replay drives the timers and the bench; the pupil's hands stay off.
     host_.HoldClock(true);
@@ -339,9 +427,7 @@ bool NotebookWindow::StartReplay(const document::TRecording& recording, int spee
         window->SyncFromModel();
         window->setEnabled(false);
     }
-    replayState_->setText(QString::fromUtf8(texts::ReplayRunning));
-    replayState_->show();
-    stop_->show();
+    ShowReplayBar(texts::ReplayRunning, false);
     Place();
     show();
     replayClock_.start();
@@ -349,29 +435,52 @@ bool NotebookWindow::StartReplay(const document::TRecording& recording, int spee
     return true;
 }
 
+// The bench the recording saw: the lab window is sized around it, since the
+// window lays the bench out at its own size after every action.
+void NotebookWindow::SizeBench(int width, int height)
+{
+    LabWindow* window = host_.Window();
+    TScrollBox* bench = form_ != nullptr ? form_->ScrollBox : nullptr;
+    if (window == nullptr || bench == nullptr) return;
+    window->resize(window->width() + width - bench->Width(), window->height() + height - bench->Height());
+    window->SyncFromModel();
+}
+
 void NotebookWindow::PlayReplay(std::int64_t ms)
 {
     if (!replay_) return;
     LabWindow* window = host_.Window();
-    const auto paint = [window] {
+    // Painted as the pupil's session was: after each tick and each input.
+    const auto tick = [window] {
+        if (window != nullptr) window->Bench()->Refresh();
+    };
+    const auto action = [window] {
         if (window != nullptr) window->SyncFromModel();
     };
-    replay_->Play(ms, {}, paint);
-    if (window != nullptr) window->Bench()->Refresh();
+    // An action may show a box whose loop runs this window's timer and
+    // buttons: the replay goes on, and stops, once that action is over.
+    if (playing_) return;
+    playing_ = true;
+    replay_->Play(ms, tick, action);
+    playing_ = false;
+    tick();
+    if (stopAsked_) {
+        StopReplay();
+        return;
+    }
     if (replay_->Finished()) {
         StopReplay();
-        replayState_->setText(QString::fromUtf8(texts::ReplayDone));
-        replayState_->show();
+        ShowReplayBar(texts::ReplayDone, false);
     }
 }
 
 void NotebookWindow::StopReplay()
 {
     replayTimer_.stop();
-    if (!replay_) return;
+    stopAsked_ = playing_;
+    if (!replay_ || playing_) return;
     replay_.reset();
-    stop_->hide();
-    replayState_->hide();
+    replayBar_->hide();
     if (LabWindow* window = host_.Window()) window->setEnabled(true);
     host_.HoldClock(false);
 }

@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QtHost;
 
@@ -42,18 +43,24 @@ public:
     // Writes the export to path; false (and a message to the pupil) when it cannot.
     bool WriteExport(Export what, const QString& path);
 
-    // A file with a recording was opened: asks whether to replay it and how fast.
-    // 0: no, 1: real speed, 4: four times faster. Tests replace it.
-    using ReplayQuestion = std::function<int(QWidget* parent)>;
-    static int AskSystem(QWidget* parent);
-    ReplayQuestion AskReplay = AskSystem;
+    // A file with a recording was opened: a bar in this window offers its
+    // replay (real speed or faster) and waits; nothing is asked in a box, so
+    // the pupil's next click stays theirs. Shows the window if hidden.
     void OfferReplay(const document::TRecording& recording);
+    // Whether the notebook's recording is offered when a bench file is
+    // opened (off while the autosave is brought back at start).
+    void SetOffering(bool on) { offering_ = on; }
+    bool Offered() const { return offered_.has_value(); }
     // Begins a replay at speed times real time; false when the recording cannot be played.
     bool StartReplay(const document::TRecording& recording, int speed);
     void StopReplay();
     bool Replaying() const { return replay_ != nullptr; }
     // Plays ms of the replay now, as the timer does (tests drive it).
     void PlayReplay(std::int64_t ms);
+    enum class ReplayButton { RealSpeed, Faster, No, Stop };
+    QPushButton* Button(ReplayButton which) const;
+    // What the replay bar says (empty while hidden).
+    QString ReplayState() const;
 
     // For tests and for screen readers.
     QListWidget* Lines() const { return lines_; }
@@ -83,8 +90,13 @@ private:
     QListWidget* lines_;
     QComboBox* tubes_;
     QLabel* graph_;
+    void NotebookReset();
+    void SizeBench(int width, int height);
+    void ShowReplayBar(const char* state, bool offer);
+
+    QWidget* replayBar_;
     QLabel* replayState_;
-    QPushButton* stop_;
+    QPushButton* replayButtons_[4] = {};
     QPushButton* exports_[3] = {};
     QLabel* status_ = nullptr;
     TAnnouncer announcer_;
@@ -96,4 +108,9 @@ private:
     QElapsedTimer replayClock_;
     int speed_ = 1;
     bool placed_ = false;
+    bool offering_ = true;
+    bool beginning_ = false; // a replay puts its first bench in place
+    bool playing_ = false;   // inside TReplay::Play
+    bool stopAsked_ = false; // ... and asked to stop meanwhile
+    std::optional<document::TRecording> offered_;
 };

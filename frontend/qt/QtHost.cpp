@@ -272,7 +272,13 @@ void QtHost::Run(TForm& mainForm)
 {
     Show(mainForm);
     // Once the window is up, so that a card or a message shows over it.
-    if (files_) QTimer::singleShot(0, window_.get(), [this] { files_->Start(startFile_); });
+    if (files_)
+        QTimer::singleShot(0, window_.get(), [this] {
+            // The autosave after a crash comes back as it was, not offered for a replay.
+            notebook_->SetOffering(!startFile_.isEmpty());
+            files_->Start(startFile_);
+            notebook_->SetOffering(true);
+        });
     QApplication::exec();
     // The pupil closed the window: the next start is a fresh bench.
     if (files_) files_->Closed();

@@ -8,6 +8,7 @@
 #include "document/NotebookExport.h"
 #include "frontend/qt/Pictures.h"
 #include "frontend/qt/QtHost.h"
+#include "frontend/qt/Texts.h"
 #include "platform/Timers.h"
 
 #include <QAccessible>
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -67,8 +69,15 @@ protected:
         return document::SaveBench(*form);
     }
 
-    // A pupil's session at random: materials from the menu, drags and
-    // pours between the items, waits between.
+    // The host's clock: the bench painted after each tick, as QtHost's is.
+    void Live(std::int64_t ms) const
+    {
+        TTimerService::Instance().Advance(ms, [this] { window->Bench()->Refresh(); });
+    }
+
+    // A pupil's session at random, painted as the window paints it (after
+    // each input and each tick): materials from the menu, drags and pours
+    // between the items (the bin too), waits between.
     void RandomSession(unsigned seed)
     {
         std::mt19937 random(seed);
@@ -77,14 +86,17 @@ protected:
             &TSolubilityForm::CMSugarClick, &TSolubilityForm::CMTubeClick,  &TSolubilityForm::CMCylinder10mlClick,
         };
         const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        const auto input = [&](auto&& deliver) {
+            deliver(*form->ScrollBox);
+            window->Bench()->Refresh();
+        };
         for (int step = 0; step < 40; ++step) {
-            TScrollBox& bench = *form->ScrollBox;
             std::vector<TControl*> items;
-            for (TControl* c : bench.ControlList())
-                if (c->Width() < 150) items.push_back(c); // not the bin
-            if (items.size() < 2 || pick(4) == 0) {
+            for (TControl* c : form->ScrollBox->ControlList()) items.push_back(c);
+            if (items.size() < 3 || pick(4) == 0) {
                 (form->*made[pick(std::size(made))])(form);
-                Wait(pick(400));
+                window->Bench()->Refresh();
+                Live(pick(400));
                 continue;
             }
             TControl* from = items[static_cast<std::size_t>(pick(static_cast<int>(items.size())))];
@@ -94,21 +106,68 @@ protected:
             const TShiftState held = pour ? ssRight : ssLeft;
             const int x0 = from->Left() + from->Width() / 2, y0 = from->Top() + from->Height() / 2;
             const int x1 = to->Left() + to->Width() / 2 + pick(30) - 15, y1 = to->Top() + pick(40);
-            bench.MouseDown(button, held, x0, y0);
+            input([&](TScrollBox& b) { b.MouseDown(button, held, x0, y0); });
             for (int k = 1; k <= 4; ++k) {
-                Wait(30);
-                bench.MouseMove(held, x0 + (x1 - x0) * k / 4, y0 + (y1 - y0) * k / 4);
+                Live(30);
+                input([&](TScrollBox& b) { b.MouseMove(held, x0 + (x1 - x0) * k / 4, y0 + (y1 - y0) * k / 4); });
             }
-            bench.MouseUp(button, 0, x1, y1);
-            Wait(pick(3000));
+            input([&](TScrollBox& b) { b.MouseUp(button, 0, x1, y1); });
+            Live(pick(3000));
             // A pour goes on until a click on the bench stops it, now and then.
             if (pick(2) == 0) {
-                bench.MouseDown(mbLeft, ssLeft, x1, y1);
-                bench.MouseUp(mbLeft, 0, x1, y1);
-                Wait(pick(500));
+                input([&](TScrollBox& b) { b.MouseDown(mbLeft, ssLeft, x1, y1); });
+                input([&](TScrollBox& b) { b.MouseUp(mbLeft, 0, x1, y1); });
+                Live(pick(500));
             }
         }
-        Wait(700);
+        Live(700);
+    }
+
+    // A tube, water poured into it for a while and stopped; whilePouring
+    // runs as soon as the pour has begun.
+    void ShortLesson(const std::function<void()>& whilePouring = {})
+    {
+        form->CMTubeClick(form);
+        form->CMWaterClick(form);
+        TScrollBox& bench = *form->ScrollBox;
+        TControl* tube = bench.ControlList()[bench.ControlList().size() - 2];
+        TControl* water = bench.ControlList().back();
+        water->SetLeft(240);
+        water->SetTop(20);
+        const int x = water->Left() + water->Width() / 2, y = water->Top() + water->Height() / 2;
+        bench.MouseDown(mbRight, ssRight, x, y);
+        bench.MouseMove(ssRight, tube->Left() + tube->Width() / 2, tube->Top() + 60);
+        bench.MouseUp(mbRight, 0, tube->Left() + tube->Width() / 2, tube->Top() + 60);
+        if (whilePouring) whilePouring();
+        Wait(2500);
+        bench.MouseDown(mbLeft, ssLeft, tube->Left() + tube->Width() / 2, tube->Top() + 120);
+        bench.MouseUp(mbLeft, 0, tube->Left() + tube->Width() / 2, tube->Top() + 120);
+        Wait(1000);
+    }
+
+    // Where pictures are kept for looking at: ORVENTILA_SHOTS, or the test's folder.
+    QString ShotsFolder() const
+    {
+        const QByteArray shots = qgetenv("ORVENTILA_SHOTS");
+        return shots.isEmpty() ? folder.path() : QString::fromLocal8Bit(shots);
+    }
+
+    // The lab window and the notebook side by side, saved as name.
+    bool PictureBoth(const QString& name) const
+    {
+        QCoreApplication::processEvents();
+        window->Bench()->Refresh();
+        QCoreApplication::processEvents();
+        const QPixmap left = window->grab();
+        const QPixmap right = notebook->grab();
+        QImage both(left.width() + 8 + right.width(), std::max(left.height(), right.height()), QImage::Format_RGB32);
+        both.fill(QColor(0x3a, 0x6e, 0xa5));
+        {
+            QPainter painter(&both);
+            painter.drawPixmap(0, 0, left);
+            painter.drawPixmap(left.width() + 8, 0, right);
+        }
+        return both.save(ShotsFolder() + '/' + name);
     }
 
     QTemporaryDir folder;
@@ -182,30 +241,144 @@ TEST_F(NotebookWindowTest, TheGraphIsTheLaboratorysDrawingOfTheChosenTube)
 }
 
 // The recording of a random session, replayed in the window, ends in the
-// same bench: the same file and the same picture.
-// Fails: the replayed bench differs from the recorded one in the Qt host; not yet found why.
-TEST_F(NotebookWindowTest, DISABLED_AReplayEndsInTheRecordedBench)
+// same bench: the same file (items, notebook and recording) and the same picture.
+TEST_F(NotebookWindowTest, AReplayEndsInTheRecordedBench)
 {
-    for (unsigned seed = 1; seed <= 4; ++seed) {
+    for (unsigned seed = 1; seed <= 6; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         form->NewBench();
+        QCoreApplication::processEvents(); // the window takes the new bench
         RandomSession(seed);
         const std::string recorded = BenchFile();
-        form->ScrollBox->Update();
         const std::vector<TColor> picture = form->ScrollBox->Image().Pixels();
         const document::TRecording recording{form->Notebook.ScriptStart(), form->Notebook.Script()};
 
         form->NewBench();
         ASSERT_TRUE(notebook->StartReplay(recording, 4));
         EXPECT_FALSE(window->isEnabled()) << "the pupil's hands stay off during a replay";
-        for (int guard = 0; notebook->Replaying() && guard < 100000; ++guard) notebook->PlayReplay(250);
+        // Steps of uneven length, as a real timer gives them, with the
+        // window's own events (and the real clock, were it not held) between.
+        std::mt19937 steps(seed);
+        for (int guard = 0; notebook->Replaying() && guard < 100000; ++guard) {
+            notebook->PlayReplay(static_cast<std::int64_t>(steps() % 400));
+            QCoreApplication::processEvents();
+        }
         EXPECT_FALSE(notebook->Replaying());
         EXPECT_TRUE(window->isEnabled());
-        EXPECT_EQ(BenchFile(), recorded);
-        form->ScrollBox->Update();
+        EXPECT_TRUE(BenchFile() == recorded) << "the bench files differ";
         EXPECT_TRUE(form->ScrollBox->Image().Pixels() == picture) << "the snapshots differ";
         host->HoldClock(true);
     }
+}
+
+// Recorded in a lab window of another size: the replay gives the bench the
+// recorded size (the window follows), so that it ends in the same bench.
+TEST_F(NotebookWindowTest, AReplayTakesTheRecordedBenchSize)
+{
+    const QSize before = window->size();
+    window->resize(before + QSize(120, 80));
+    QCoreApplication::processEvents();
+    form->NewBench();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(form->ScrollBox->Width(), window->Bench()->width());
+    const int recordedWidth = form->ScrollBox->Width();
+    RandomSession(11);
+    const std::string recorded = BenchFile();
+    const document::TRecording recording{form->Notebook.ScriptStart(), form->Notebook.Script()};
+
+    window->resize(before);
+    QCoreApplication::processEvents();
+    ASSERT_NE(form->ScrollBox->Width(), recordedWidth);
+    ASSERT_TRUE(notebook->StartReplay(recording, 4));
+    for (int guard = 0; notebook->Replaying() && guard < 100000; ++guard) {
+        notebook->PlayReplay(250);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(form->ScrollBox->Width(), recordedWidth);
+    EXPECT_EQ(window->Bench()->geometry().size(), QSize(form->ScrollBox->Width(), form->ScrollBox->Height()))
+        << "the window shows the bench whole";
+    EXPECT_TRUE(BenchFile() == recorded) << "the bench files differ";
+}
+
+// A file saved after a session, opened again: the notebook window offers its
+// replay without asking anything in a box; played, it ends in the saved bench.
+TEST_F(NotebookWindowTest, OpeningAFileWithARecordingOffersItsReplayWithoutBlocking)
+{
+    RandomSession(7);
+    const QString path = folder.filePath("μαθητής.orventila");
+    ASSERT_TRUE(host->Files()->SaveTo(path));
+    const std::string saved = ReadAll(path);
+    form->NewBench();
+    EXPECT_FALSE(notebook->Offered()) << "a new bench has nothing to replay";
+
+    ASSERT_TRUE(host->Files()->Open(path)); // returns at once: nothing modal
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    ASSERT_TRUE(notebook->Offered());
+    EXPECT_TRUE(notebook->isVisible());
+    EXPECT_TRUE(window->isEnabled()) << "until the replay begins the bench is the pupil's";
+    EXPECT_FALSE(notebook->Replaying());
+    EXPECT_EQ(notebook->ReplayState(), QString::fromUtf8(texts::ReplayQuestion));
+    for (const auto which : {NotebookWindow::ReplayButton::RealSpeed, NotebookWindow::ReplayButton::Faster,
+                             NotebookWindow::ReplayButton::No})
+        EXPECT_TRUE(notebook->Button(which)->isVisible());
+    EXPECT_FALSE(notebook->Button(NotebookWindow::ReplayButton::Stop)->isVisible());
+
+    notebook->Button(NotebookWindow::ReplayButton::RealSpeed)->click();
+    ASSERT_TRUE(notebook->Replaying());
+    EXPECT_FALSE(window->isEnabled());
+    EXPECT_EQ(notebook->ReplayState(), QString::fromUtf8(texts::ReplayRunning));
+    EXPECT_TRUE(notebook->Button(NotebookWindow::ReplayButton::Stop)->isVisible());
+    EXPECT_TRUE(notebook->Button(NotebookWindow::ReplayButton::Faster)->isVisible()) << "real speed can go faster";
+    EXPECT_EQ(form->Notebook.Lines().size(), 0u) << "the replay begins at the recording's first bench";
+    for (int guard = 0; notebook->Replaying() && guard < 100000; ++guard) notebook->PlayReplay(100);
+    EXPECT_FALSE(notebook->Replaying());
+    EXPECT_TRUE(window->isEnabled());
+    EXPECT_EQ(notebook->ReplayState(), QString::fromUtf8(texts::ReplayDone));
+    EXPECT_EQ(BenchFile(), saved);
+}
+
+// The offer refused, or the replay stopped half-way: the bench is the
+// pupil's again, and the real clock drives it.
+TEST_F(NotebookWindowTest, AnOfferRefusedOrAReplayStoppedGivesTheBenchBack)
+{
+    RandomSession(8);
+    const QString path = folder.filePath("bench.orventila");
+    ASSERT_TRUE(host->Files()->SaveTo(path));
+    const std::string saved = ReadAll(path);
+
+    ASSERT_TRUE(host->Files()->Open(path));
+    ASSERT_TRUE(notebook->Offered());
+    notebook->Button(NotebookWindow::ReplayButton::No)->click();
+    EXPECT_FALSE(notebook->Offered());
+    EXPECT_TRUE(notebook->ReplayState().isEmpty());
+    EXPECT_EQ(BenchFile(), saved) << "refused, the opened bench stays";
+
+    ASSERT_TRUE(host->Files()->Open(path));
+    notebook->Button(NotebookWindow::ReplayButton::Faster)->click();
+    ASSERT_TRUE(notebook->Replaying());
+    EXPECT_FALSE(notebook->Button(NotebookWindow::ReplayButton::Faster)->isVisible()) << "already fast";
+    notebook->PlayReplay(1000);
+    notebook->Button(NotebookWindow::ReplayButton::Stop)->click();
+    EXPECT_FALSE(notebook->Replaying());
+    EXPECT_TRUE(window->isEnabled());
+    EXPECT_TRUE(notebook->ReplayState().isEmpty());
+    EXPECT_NE(BenchFile(), saved) << "stopped half-way";
+    // Let go: the real clock runs the timers again (a pour may go on).
+    form->CMTubeClick(form);
+    EXPECT_EQ(host->ClockArmed(), TTimerService::Instance().NextDue().has_value());
+}
+
+// Files without anything the pupil did (a bench saved as it was made, or
+// only waited on) offer nothing.
+TEST_F(NotebookWindowTest, AFileWithoutActionsOffersNoReplay)
+{
+    Wait(1500);
+    const QString path = folder.filePath("idle.orventila");
+    ASSERT_TRUE(host->Files()->SaveTo(path));
+    ASSERT_TRUE(host->Files()->Open(path));
+    EXPECT_FALSE(notebook->Offered());
+    EXPECT_TRUE(notebook->ReplayState().isEmpty());
+    EXPECT_FALSE(notebook->isVisible());
 }
 
 // What a screen reader hears: the status line in the lab window, as it
@@ -225,21 +398,7 @@ TEST_F(NotebookWindowTest, APoursStartAndEndAreAnnouncedPolitely)
     heard.clear();
     speaker = notebook->Announcements();
     ASSERT_NE(speaker, nullptr);
-    form->CMTubeClick(form);
-    form->CMWaterClick(form);
-    TScrollBox& bench = *form->ScrollBox;
-    TControl* tube = bench.ControlList()[bench.ControlList().size() - 2];
-    TControl* water = bench.ControlList().back();
-    water->SetLeft(240);
-    water->SetTop(20);
-    const int x = water->Left() + water->Width() / 2, y = water->Top() + water->Height() / 2;
-    bench.MouseDown(mbRight, ssRight, x, y);
-    bench.MouseMove(ssRight, tube->Left() + tube->Width() / 2, tube->Top() + 60);
-    bench.MouseUp(mbRight, 0, tube->Left() + tube->Width() / 2, tube->Top() + 60);
-    WaitFor([] { return Listen() || !heard.empty(); }, 3000);
-    Wait(1500);
-    bench.MouseDown(mbLeft, ssLeft, tube->Left() + tube->Width() / 2, tube->Top() + 120);
-    bench.MouseUp(mbLeft, 0, tube->Left() + tube->Width() / 2, tube->Top() + 120);
+    ShortLesson([] { WaitFor([] { return Listen() || !heard.empty(); }, 3000); });
     WaitFor([] { return Listen() || heard.size() >= 2; }, 3000);
     std::vector<std::string> pours;
     for (const TNoteLine& line : form->Notebook.Lines())
@@ -257,39 +416,23 @@ namespace {
 // where ORVENTILA_SHOTS says, for looking at).
 TEST_F(NotebookWindowTest, TheNotebookBesideTheBenchPictured)
 {
-    form->CMTubeClick(form);
-    form->CMWaterClick(form);
-    TScrollBox& bench = *form->ScrollBox;
-    TControl* tube = bench.ControlList()[bench.ControlList().size() - 2];
-    TControl* water = bench.ControlList().back();
-    water->SetLeft(240);
-    water->SetTop(20);
-    const int x = water->Left() + water->Width() / 2, y = water->Top() + water->Height() / 2;
-    bench.MouseDown(mbRight, ssRight, x, y);
-    bench.MouseMove(ssRight, tube->Left() + tube->Width() / 2, tube->Top() + 60);
-    bench.MouseUp(mbRight, 0, tube->Left() + tube->Width() / 2, tube->Top() + 60);
-    Wait(2500);
-    bench.MouseDown(mbLeft, ssLeft, tube->Left() + tube->Width() / 2, tube->Top() + 120);
-    bench.MouseUp(mbLeft, 0, tube->Left() + tube->Width() / 2, tube->Top() + 120);
-    Wait(1000);
+    ShortLesson();
     notebook->Toggle();
-    QCoreApplication::processEvents();
-    window->Bench()->Refresh();
-    QCoreApplication::processEvents();
-    const QPixmap left = window->grab();
-    const QPixmap right = notebook->grab();
-    QImage both(left.width() + 8 + right.width(), std::max(left.height(), right.height()), QImage::Format_RGB32);
-    both.fill(QColor(0x3a, 0x6e, 0xa5));
-    {
-        QPainter painter(&both);
-        painter.drawPixmap(0, 0, left);
-        painter.drawPixmap(left.width() + 8, 0, right);
-    }
     EXPECT_GT(notebook->Lines()->count(), 3);
-    const QByteArray shots = qgetenv("ORVENTILA_SHOTS");
-    const QString folderPath = shots.isEmpty() ? folder.path() : QString::fromLocal8Bit(shots);
-    EXPECT_TRUE(both.save(folderPath + QStringLiteral("/qt-notebook-beside-bench.png")));
-    EXPECT_TRUE(notebook->WriteExport(NotebookWindow::Export::Html, folderPath + QStringLiteral("/qt-notebook.html")));
+    EXPECT_TRUE(PictureBoth(QStringLiteral("qt-notebook-beside-bench.png")));
+    EXPECT_TRUE(notebook->WriteExport(NotebookWindow::Export::Html, ShotsFolder() + QStringLiteral("/qt-notebook.html")));
+}
+
+// A file with a recording just opened: the notebook offers its replay
+// beside the bench, as one picture.
+TEST_F(NotebookWindowTest, TheOfferOfAReplayPictured)
+{
+    ShortLesson();
+    const QString path = folder.filePath("lesson.orventila");
+    ASSERT_TRUE(host->Files()->SaveTo(path));
+    ASSERT_TRUE(host->Files()->Open(path));
+    ASSERT_TRUE(notebook->Offered());
+    EXPECT_TRUE(PictureBoth(QStringLiteral("qt-notebook-replay-offer.png")));
 }
 
 } // namespace
