@@ -78,4 +78,10 @@ bool ReadBounded(const std::wstring& path, std::size_t limit, std::string& bytes
 // Creates the target's folder when missing.
 bool WriteAtomically(const std::wstring& path, std::string_view text);
 
+// The system's open or save dialog. filter: "Name (*.ext)", the pattern in
+// the last brackets; a name saved without an ending gets ".ext". suggested:
+// the file shown at first. Empty: cancelled.
+std::wstring AskForFileName(HWND owner, bool open, std::string_view caption, std::string_view filter,
+                            const std::wstring& suggested);
+
 } // namespace win32
