@@ -41,22 +41,9 @@ void RegisterClasses(HINSTANCE instance)
     static bool done = false;
     if (done) return;
     done = true;
-    WNDCLASSEXW window{};
-    window.cbSize = sizeof window;
-    window.lpszClassName = NotebookClass;
-    window.hInstance = instance;
-    window.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    window.hIcon = LoadIconW(instance, L"ORVENTILA");
-    window.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    window.lpfnWndProc = DefWindowProcW;
-    RegisterClassExW(&window);
-    WNDCLASSEXW graph{};
-    graph.cbSize = sizeof graph;
-    graph.lpszClassName = GraphClass;
-    graph.hInstance = instance;
-    graph.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    graph.lpfnWndProc = DefWindowProcW;
-    RegisterClassExW(&graph);
+    const HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+    win32::RegisterWindowClass(instance, NotebookClass, arrow, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), true);
+    win32::RegisterWindowClass(instance, GraphClass, arrow, nullptr, false);
 }
 
 } // namespace

@@ -117,6 +117,23 @@ void Surface::Blit(HDC dc, const TRect& r, int scale) const
                c.Height(), native::SourceCopy);
 }
 
+void RegisterWindowClass(HINSTANCE instance, const wchar_t* name, HCURSOR cursor, HBRUSH background, bool icon)
+{
+    WNDCLASSEXW c{};
+    c.cbSize = sizeof c;
+    c.lpszClassName = name;
+    c.hInstance = instance;
+    c.hCursor = cursor;
+    c.hbrBackground = background;
+    if (icon) {
+        c.hIcon = LoadIconW(instance, L"ORVENTILA");
+        c.hIconSm = static_cast<HICON>(LoadImageW(instance, L"ORVENTILA", IMAGE_ICON, native::Metric(SM_CXSMICON),
+                                                  native::Metric(SM_CYSMICON), 0));
+    }
+    c.lpfnWndProc = DefWindowProcW;
+    RegisterClassExW(&c);
+}
+
 HBITMAP AlphaPicture(const TBitmap& bitmap, int scale)
 {
     if (bitmap.Empty()) return nullptr;

@@ -48,6 +48,8 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
     std::uint32_t* Row(int y) { return bits_ + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_); }
+    // For drawing into it with GDI (call GdiFlush before reading Row).
+    HDC Dc() const { return dc_; }
     // Copies r of the bitmap (same size as the surface) in, clipped.
     void Take(const TBitmap& bitmap, const TRect& r);
     // Draws r (bench pixels) at the device point of its top left corner times scale.
@@ -66,6 +68,10 @@ private:
 // A glyph or menu picture as a 32-bit bitmap with premultiplied alpha, its
 // transparent colour see-through, each pixel scale times scale. Null when empty.
 HBITMAP AlphaPicture(const TBitmap& bitmap, int scale);
+
+// Registers a window class whose procedure is set per window later; icon:
+// the program's own; background: null when the window paints every pixel.
+void RegisterWindowClass(HINSTANCE instance, const wchar_t* name, HCURSOR cursor, HBRUSH background, bool icon);
 
 // The pointer of a drag over the bench: an arrow with a small sheet.
 HCURSOR DragCursor();

@@ -315,31 +315,15 @@ TEST_F(NotebookWindowTest, TheGraphOnTheScreenIsTheLaboratorysDrawingOfTheChosen
     const int scale = lab_->Scale();
     const int w = GraphWidth * scale, h = GraphHeight * scale;
     // What the graph paints, into a picture of our own.
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP section = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    ASSERT_NE(section, nullptr);
-    HGDIOBJ old = SelectObject(dc, section);
-    SendMessageW(notebook_->Graph(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    win32::Surface painted;
+    ASSERT_TRUE(painted.Resize(w, h));
+    SendMessageW(notebook_->Graph(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(painted.Dc()), PRF_CLIENT);
     GdiFlush();
-    const auto* pixels = static_cast<const std::uint32_t*>(bits);
     int wrong = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            if ((pixels[y * w + x] & 0xFFFFFFu) != win32::ToBgrx(expected.Pixel(x / scale, y / scale))) ++wrong;
+            if ((painted.Row(y)[x] & 0xFFFFFFu) != win32::ToBgrx(expected.Pixel(x / scale, y / scale))) ++wrong;
     EXPECT_EQ(wrong, 0) << "of " << w * h << " pixels";
-    SelectObject(dc, old);
-    DeleteObject(section);
-    DeleteDC(dc);
-    ReleaseDC(nullptr, screen);
 }
 
 } // namespace
