@@ -2,6 +2,7 @@
 
 #include "app/NotebookGraph.h"
 #include "app/NotebookTexts.h"
+#include "app/SolubilityForm.h"
 #include "document/Png.h"
 
 #include <cstdio>
@@ -150,6 +151,19 @@ std::string NotebookHtml(const TNotebook& notebook, const TBitmap& bench)
     }
     out += "</body>\n</html>\n";
     return out;
+}
+
+std::string ExportNotebook(TNotebookExport what, TSolubilityForm& form, std::string_view tube)
+{
+    const TNotebook& book = form.Notebook;
+    switch (what) {
+    case TNotebookExport::Csv: return NotebookCsv(book.Lines());
+    case TNotebookExport::Html:
+        form.ScrollBox->Update();
+        return NotebookHtml(book, form.ScrollBox->Image());
+    case TNotebookExport::Png: return TubeGraphPng(book.SamplesOf(tube), book.Clock(), GraphWidth, GraphHeight);
+    }
+    return {};
 }
 
 std::vector<std::vector<std::string>> ParseCsv(std::string_view text)

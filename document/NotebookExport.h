@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+class TSolubilityForm;
+
 namespace document {
 
 std::string NotebookCsv(const std::vector<TNoteLine>& lines);
@@ -29,6 +31,12 @@ std::string TubeGraphPng(const std::vector<TTubeSample>& samples, std::int64_t u
 // (bench: the composed bench image; an empty bitmap leaves the picture out).
 // Pictures are embedded as PNG data: the page is one file.
 std::string NotebookHtml(const TNotebook& notebook, const TBitmap& bench);
+
+// The three exports a host offers, as bytes: the lines as CSV, the
+// printable page with the bench as it is now, or the named tube's graph as a
+// GraphWidth x GraphHeight PNG.
+enum class TNotebookExport { Csv, Html, Png };
+std::string ExportNotebook(TNotebookExport what, TSolubilityForm& form, std::string_view tube);
 
 // RFC 4180 records of CSV text (a leading byte order mark skipped); for
 // tests and for hosts that read an export back.

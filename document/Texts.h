@@ -13,4 +13,8 @@ inline constexpr const char* UnknownItem = "Το αρχείο έχει ένα α
 inline constexpr const char* BadValue = "Το αρχείο έχει λάθος τιμή (%s).";
 inline constexpr const char* BadLink = "Το αρχείο συνδέει ένα αντικείμενο με άλλο που δεν υπάρχει (%s).";
 
+// When the host cannot read or write the file at all.
+inline constexpr const char* CannotRead = "Δεν μπόρεσα να διαβάσω το αρχείο.";
+inline constexpr const char* CannotWrite = "Δεν μπόρεσα να αποθηκεύσω το πείραμα σε αυτό το αρχείο.";
+
 } // namespace document::texts

@@ -37,8 +37,9 @@ export WINEPREFIX=$dir/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build build --target labsim -j"$(nproc)"
 }
-# One X server for all: Wine wants a display for its windows (and GDI).
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+# One X server for all: Wine wants a display for its windows (and GDI),
+# wide enough for the notebook beside the lab window.
+xvfb-run -a -s "-screen 0 1600x900x24" bash -c '
   set -euo pipefail
   wineboot --init >/dev/null 2>&1 || true
   # Without a window manager, Wine draws the captions and frames of windows itself.

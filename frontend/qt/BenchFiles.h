@@ -1,11 +1,11 @@
 // The lab window's bench files: the file button's menu (open, save, save
 // as) with the system's file dialogs, files from the command line or dropped
 // on the window, and the autosave that brings the bench back after a crash.
+// What to do is the core's (document/BenchFileMenu.h); this is the Qt side.
 #pragma once
 
 #include "app/SolubilityForm.h"
-#include "document/BenchFile.h"
-#include "frontend/qt/ComponentWatch.h"
+#include "document/BenchFileMenu.h"
 
 #include <QMenu>
 #include <QString>
@@ -18,61 +18,58 @@
 class QtHost;
 class QWidget;
 
-class BenchFiles {
+class BenchFiles : private document::TBenchFileHost {
 public:
-    enum class Purpose { Open, Save };
+    using Purpose = TPurpose;
     // Asks the pupil for a file; an empty name: cancelled. Tests replace it.
     using FileDialog = std::function<QString(Purpose, const QString& suggested, QWidget* parent)>;
     static QString SystemDialog(Purpose purpose, const QString& suggested, QWidget* parent);
 
     // autosaveFile: where the bench is kept between changes; empty: nowhere.
     BenchFiles(TSolubilityForm& form, QtHost& host, QString autosaveFile);
-    ~BenchFiles();
+    ~BenchFiles() override;
     BenchFiles(const BenchFiles&) = delete;
     BenchFiles& operator=(const BenchFiles&) = delete;
 
     FileDialog AskForFile = SystemDialog;
-    // A file the pupil opened holds a recording of actions (after its card shows).
-    std::function<void(const document::TRecording&)> OnRecording;
-    // How long after a change the bench is compared with the autosave, in ms:
-    // a crash loses at most that much. A bench at rest is never looked at.
-    static constexpr int AutosaveInterval = 500;
+    static constexpr int AutosaveInterval = static_cast<int>(document::TBenchFileMenu::AutosaveInterval);
 
     // Each tells the pupil what went wrong, in a message box, and then says false.
-    bool Open(const QString& path);
-    bool Save();
-    bool SaveAs();
-    bool SaveTo(const QString& path);
+    bool Open(const QString& path) { return menu_.Open(Utf8(path)); }
+    bool Save() { return menu_.Save(); }
+    bool SaveAs() { return menu_.SaveAs(); }
+    bool SaveTo(const QString& path) { return menu_.SaveTo(Utf8(path)); }
 
     // At start: the file asked for, or else the autosave left by a crash.
-    void Start(const QString& file);
+    void Start(const QString& file) { menu_.Start(Utf8(file)); }
     // The window was closed on purpose: the next start is fresh.
     void Closed();
     // Writes the autosave now if the bench changed since it was last written.
-    void Autosave();
+    void Autosave() { menu_.Autosave(); }
     // The bench may have changed: autosaved within AutosaveInterval.
     void Changed();
 
-    QMenu& Menu() { return *menu_; }
+    QMenu& Menu() { return *qmenu_; }
     // The file that save writes to without asking; empty before one is chosen.
-    const QString& CurrentFile() const { return currentFile_; }
-    const QString& AutosaveFile() const { return autosaveFile_; }
+    QString CurrentFile() const { return QString::fromStdString(menu_.CurrentFile()); }
+    QString AutosaveFile() const { return QString::fromStdString(menu_.AutosaveFile()); }
 
 private:
-    void ShowMenu();
-    void Cleaned();
-    void ForgetAutosave();
-    std::string BenchText() const;
-    bool Load(const QString& path, bool fromAutosave);
+    static std::string Utf8(const QString& s) { return s.toStdString(); }
+    std::string AskForFileName(TPurpose purpose, const std::string& suggested) override;
+    void ShowFilesMenu() override;
+    void ShowMessage(const std::string& text) override;
+    void ShowCard(const std::string& title, const std::string& instruction) override;
+    bool ReadFile(const std::string& path, std::size_t limit, std::string& bytes) override;
+    bool WriteFile(const std::string& path, const std::string& text) override;
+    bool FileExists(const std::string& path) override;
+    void RemoveFile(const std::string& path) override;
+    std::string AbsolutePath(const std::string& path) override;
+    void Opened(const document::TLoaded& loaded) override;
 
     TSolubilityForm* form_;
     QtHost& host_;
-    ComponentWatch watch_;
-    QString autosaveFile_;
-    QString currentFile_;
-    document::TCard card_;
-    std::string autosaved_; // the bench as last written to (or read from) the autosave
-    TNotifyEvent cleanClick_; // the clean button's own click, which ours wraps
-    std::unique_ptr<QMenu> menu_;
+    std::unique_ptr<QMenu> qmenu_;
     QTimer timer_;
+    document::TBenchFileMenu menu_;
 };

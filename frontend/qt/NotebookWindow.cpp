@@ -327,22 +327,7 @@ QString NotebookWindow::SystemDialog(Export what, const QString& suggested, QWid
 bool NotebookWindow::WriteExport(Export what, const QString& path)
 {
     if (form_ == nullptr) return false;
-    const TNotebook& book = form_->Notebook;
-    std::string bytes;
-    switch (what) {
-    case Export::Csv:
-        bytes = document::NotebookCsv(book.Lines());
-        break;
-    case Export::Html: {
-        form_->ScrollBox->Update();
-        bytes = document::NotebookHtml(book, form_->ScrollBox->Image());
-        break;
-    }
-    case Export::Png:
-        bytes = document::TubeGraphPng(book.SamplesOf(tubes_->currentText().toStdString()), book.Clock(), GraphWidth,
-                                       GraphHeight);
-        break;
-    }
+    const std::string bytes = document::ExportNotebook(what, *form_, tubes_->currentText().toStdString());
     if (!WriteFile(path, bytes)) {
         host_.ShowMessage(texts::CannotWrite);
         return false;

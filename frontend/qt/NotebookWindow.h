@@ -9,6 +9,7 @@
 #include "app/Notebook.h"
 #include "app/SolubilityForm.h"
 #include "document/BenchFile.h"
+#include "document/NotebookExport.h"
 #include "document/Replay.h"
 #include "frontend/qt/ComponentWatch.h"
 
@@ -35,7 +36,7 @@ public:
     // Shown beside the lab window, or hidden when shown.
     void Toggle();
 
-    enum class Export { Csv, Html, Png };
+    using Export = document::TNotebookExport;
     // Asks where to write an export; empty: cancelled. Tests replace it.
     using SaveDialog = std::function<QString(Export, const QString& suggested, QWidget* parent)>;
     static QString SystemDialog(Export what, const QString& suggested, QWidget* parent);

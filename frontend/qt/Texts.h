@@ -1,6 +1,8 @@
 // Every Greek text the Qt host itself shows the pupil, in one place.
 #pragma once
 
+#include "document/Texts.h"
+
 namespace texts {
 
 // The menu of the bench-file button.
@@ -14,8 +16,9 @@ inline constexpr const char* SaveCaption = "Αποθήκευση πειράμα�
 inline constexpr const char* FileFilter = "Πειράματα Ορβεντίλα (*.orventila)";
 
 // When a file cannot be used; the bench stays as it was.
-inline constexpr const char* CannotRead = "Δεν μπόρεσα να διαβάσω το αρχείο.";
-inline constexpr const char* CannotWrite = "Δεν μπόρεσα να αποθηκεύσω το πείραμα σε αυτό το αρχείο.";
+// (The bench files' own table has them.)
+inline constexpr const char* CannotRead = document::texts::CannotRead;
+inline constexpr const char* CannotWrite = document::texts::CannotWrite;
 
 // Screen readers: the bench, and what an item is while it is being poured
 // (the items' own descriptions come from the laboratory).

@@ -38,24 +38,9 @@ void RegisterClasses(HINSTANCE instance)
     static bool done = false;
     if (done) return;
     done = true;
-    WNDCLASSEXW main{};
-    main.cbSize = sizeof main;
-    main.lpszClassName = MainClass;
-    main.hInstance = instance;
-    main.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    main.hIcon = LoadIconW(instance, L"ORVENTILA");
-    main.hIconSm = static_cast<HICON>(LoadImageW(instance, L"ORVENTILA", IMAGE_ICON, native::Metric(SM_CXSMICON),
-                                                 native::Metric(SM_CYSMICON), 0));
-    main.hbrBackground = nullptr; // the panels paint every pixel
-    main.lpfnWndProc = DefWindowProcW;
-    RegisterClassExW(&main);
-    WNDCLASSEXW bench{};
-    bench.cbSize = sizeof bench;
-    bench.lpszClassName = BenchClass;
-    bench.hInstance = instance;
-    bench.hCursor = nullptr; // set as the drag goes
-    bench.lpfnWndProc = DefWindowProcW;
-    RegisterClassExW(&bench);
+    // The panels paint every pixel; the bench's pointer is set as the drag goes.
+    win32::RegisterWindowClass(instance, MainClass, LoadCursorW(nullptr, IDC_ARROW), nullptr, true);
+    win32::RegisterWindowClass(instance, BenchClass, nullptr, nullptr, false);
 }
 
 std::uint32_t SystemColour(int index)

@@ -1,6 +1,7 @@
 #include "frontend/win32/Support.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <vector>
 
 namespace win32 {
@@ -114,6 +115,23 @@ void Surface::Blit(HDC dc, const TRect& r, int scale) const
     SetStretchBltMode(dc, COLORONCOLOR);
     StretchBlt(dc, c.Left * scale, c.Top * scale, c.Width() * scale, c.Height() * scale, dc_, c.Left, c.Top, c.Width(),
                c.Height(), native::SourceCopy);
+}
+
+void RegisterWindowClass(HINSTANCE instance, const wchar_t* name, HCURSOR cursor, HBRUSH background, bool icon)
+{
+    WNDCLASSEXW c{};
+    c.cbSize = sizeof c;
+    c.lpszClassName = name;
+    c.hInstance = instance;
+    c.hCursor = cursor;
+    c.hbrBackground = background;
+    if (icon) {
+        c.hIcon = LoadIconW(instance, L"ORVENTILA");
+        c.hIconSm = static_cast<HICON>(LoadImageW(instance, L"ORVENTILA", IMAGE_ICON, native::Metric(SM_CXSMICON),
+                                                  native::Metric(SM_CYSMICON), 0));
+    }
+    c.lpfnWndProc = DefWindowProcW;
+    RegisterClassExW(&c);
 }
 
 HBITMAP AlphaPicture(const TBitmap& bitmap, int scale)
@@ -254,6 +272,40 @@ bool WriteAtomically(const std::wstring& path, std::string_view text)
     if (MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
     DeleteFileW(temporary.c_str());
     return false;
+}
+
+std::wstring AskForFileName(HWND owner, bool open, std::string_view caption, std::string_view filter,
+                            const std::wstring& suggested)
+{
+    // "Name (*.ext)" and its pattern, each ended by a null, then one more.
+    const std::size_t from = filter.rfind('(');
+    const std::size_t to = filter.rfind(')');
+    const std::wstring pattern =
+        from != std::string_view::npos && to > from ? Widen(filter.substr(from + 1, to - from - 1)) : L"*.*";
+    std::wstring filters = Widen(filter);
+    filters += L'\0';
+    filters += pattern;
+    filters += L'\0';
+    filters += L'\0';
+    const std::size_t dot = pattern.rfind(L'.');
+    const std::wstring extension = dot != std::wstring::npos ? pattern.substr(dot + 1) : std::wstring();
+    const std::wstring title = Widen(caption);
+    std::wstring file(32768, L'\0');
+    if (!open) std::copy_n(suggested.begin(), std::min(suggested.size(), file.size() - 1), file.begin());
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = owner;
+    dialog.lpstrFilter = filters.c_str();
+    dialog.lpstrFile = file.data();
+    dialog.nMaxFile = static_cast<DWORD>(file.size());
+    dialog.lpstrTitle = title.c_str();
+    dialog.lpstrDefExt = extension.empty() || extension == L"*" ? nullptr : extension.c_str();
+    dialog.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR | OFN_HIDEREADONLY |
+                   (open ? OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST : OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST);
+    const BOOL chosen = open ? GetOpenFileNameW(&dialog) : GetSaveFileNameW(&dialog);
+    if (!chosen) return {};
+    file.resize(std::wcslen(file.c_str()));
+    return file;
 }
 
 } // namespace win32

@@ -48,6 +48,8 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
     std::uint32_t* Row(int y) { return bits_ + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_); }
+    // For drawing into it with GDI (call GdiFlush before reading Row).
+    HDC Dc() const { return dc_; }
     // Copies r of the bitmap (same size as the surface) in, clipped.
     void Take(const TBitmap& bitmap, const TRect& r);
     // Draws r (bench pixels) at the device point of its top left corner times scale.
@@ -67,6 +69,10 @@ private:
 // transparent colour see-through, each pixel scale times scale. Null when empty.
 HBITMAP AlphaPicture(const TBitmap& bitmap, int scale);
 
+// Registers a window class whose procedure is set per window later; icon:
+// the program's own; background: null when the window paints every pixel.
+void RegisterWindowClass(HINSTANCE instance, const wchar_t* name, HCURSOR cursor, HBRUSH background, bool icon);
+
 // The pointer of a drag over the bench: an arrow with a small sheet.
 HCURSOR DragCursor();
 
@@ -77,5 +83,11 @@ bool ReadBounded(const std::wstring& path, std::size_t limit, std::string& bytes
 // target: a crash leaves the old file or the new one, never half of one.
 // Creates the target's folder when missing.
 bool WriteAtomically(const std::wstring& path, std::string_view text);
+
+// The system's open or save dialog. filter: "Name (*.ext)", the pattern in
+// the last brackets; a name saved without an ending gets ".ext". suggested:
+// the file shown at first. Empty: cancelled.
+std::wstring AskForFileName(HWND owner, bool open, std::string_view caption, std::string_view filter,
+                            const std::wstring& suggested);
 
 } // namespace win32

@@ -54,6 +54,7 @@ Win32Host::~Win32Host()
     clockId = keepId = 0;
     clockOwner = nullptr;
     files_.reset();
+    notebook_.reset();
     window_.reset();
     if (log_ != nullptr) std::fclose(log_);
     if (&CurrentHost() == this) SetCurrentHost(nullptr);
@@ -262,6 +263,20 @@ void Win32Host::Run(TForm& mainForm)
         };
         files_ = std::make_unique<BenchFiles>(*lab, std::move(services), autosaveFile_);
         window_->OnFileDropped = [this](const std::wstring& path) { files_->Open(path); };
+        notebook_ = std::make_unique<NotebookWindow>(instance_, *lab, *window_);
+        notebook_->ShowMessage = [this](const std::string& text) { ShowMessage(text); };
+        notebook_->OnToggled = [this](bool shown) {
+            // Where both windows are, for tests: the lab window's must not change.
+            RECT outer{};
+            RECT book{};
+            GetWindowRect(window_->Handle(), &outer);
+            GetWindowRect(notebook_->Handle(), &book);
+            const auto text = [](const RECT& r) {
+                return std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right) + " " +
+                       std::to_string(r.bottom);
+            };
+            Log(std::string(shown ? "notebook shown " : "notebook hidden ") + text(outer) + " " + text(book));
+        };
     }
     window_->OnChanged = [this] {
         // Kept at most twice a second while the bench changes, and never while it rests.
@@ -299,6 +314,8 @@ void Win32Host::Run(TForm& mainForm)
     Arm();
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        // Tab and the arrows move between the notebook's controls.
+        if (notebook_ && notebook_->Handle() != nullptr && IsDialogMessageW(notebook_->Handle(), &msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
@@ -314,31 +331,9 @@ void Win32Host::Invalidate()
 std::wstring Win32Host::AskForFile(BenchFiles::Purpose purpose, const std::wstring& suggested)
 {
     const bool open = purpose == BenchFiles::Purpose::Open;
-    // "Name (*.orventila)" and its pattern, each ended by a null, then one more.
-    std::wstring filter = win32::Widen(texts::FileFilter);
-    filter += L'\0';
-    filter += L"*" + win32::Widen(document::FileExtension);
-    filter += L'\0';
-    filter += L'\0';
-    const std::wstring caption = win32::Widen(open ? texts::OpenCaption : texts::SaveCaption);
-    const std::wstring extension = win32::Widen(document::FileExtension).substr(1);
-    std::wstring file(32768, L'\0');
-    if (!open) std::copy_n(suggested.begin(), std::min(suggested.size(), file.size() - 1), file.begin());
-    OPENFILENAMEW dialog{};
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = window_ ? window_->Handle() : nullptr;
-    dialog.lpstrFilter = filter.c_str();
-    dialog.lpstrFile = file.data();
-    dialog.nMaxFile = static_cast<DWORD>(file.size());
-    dialog.lpstrTitle = caption.c_str();
-    dialog.lpstrDefExt = extension.c_str();
-    dialog.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR | OFN_HIDEREADONLY |
-                   (open ? OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST : OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST);
     Arm();
-    const BOOL chosen = open ? GetOpenFileNameW(&dialog) : GetSaveFileNameW(&dialog);
-    if (!chosen) return {};
-    file.resize(std::wcslen(file.c_str()));
-    return file;
+    return win32::AskForFileName(window_ ? window_->Handle() : nullptr, open, open ? texts::OpenCaption : texts::SaveCaption,
+                                 texts::FileFilter, suggested);
 }
 
 // The bench exactly as composed, as labsim's snapshot writes it, for tests.

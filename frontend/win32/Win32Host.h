@@ -5,6 +5,7 @@
 
 #include "frontend/win32/BenchFiles.h"
 #include "frontend/win32/LabWindow.h"
+#include "frontend/win32/NotebookWindow.h"
 #include "platform/Host.h"
 
 #include "frontend/win32/WinApi.h"
@@ -42,6 +43,7 @@ public:
     int TextMenu(const TSpeedButton& button, const wchar_t* const* entries, int count);
 
     LabWindow* Window() const { return window_.get(); }
+    NotebookWindow* Notebook() const { return notebook_.get(); }
     HINSTANCE Instance() const { return instance_; }
     // The timer service's time on the real clock, in ms.
     std::int64_t Now() const;
@@ -57,6 +59,7 @@ private:
     HINSTANCE instance_;
     std::unique_ptr<LabWindow> window_;
     std::unique_ptr<BenchFiles> files_;
+    std::unique_ptr<NotebookWindow> notebook_;
     std::wstring autosaveFile_;
     std::wstring startFile_;
     std::wstring snapshotFile_;

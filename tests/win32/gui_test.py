@@ -3,16 +3,18 @@
 and a bottle of water from the materials menu, the tube moved, the water
 poured into it with the right button, then a second tube from the menu and
 water poured into it by the keyboard (Tab to the bottle, Space to pick it
-up, Enter to pour). The bench's picture
-when the window closes must be labsim's for the same actions, pixel for
-pixel, and the program's log must show the pouring sounds start and stop
-as labsim's do.
+up, Enter to pour). The bench's picture when the window closes must be
+labsim's for the same actions, pixel for pixel, and the program's log must
+show the pouring sounds start and stop as labsim's do. The notebook's button
+shows its window beside the lab window and hides it again, the lab window
+staying as it was.
 
 gui_test.py ORVENTILA_EXE LABSIM [SCREENSHOT_FOLDER]
 
 Needs DISPLAY (an X server such as Xvfb, with no window manager), wine and
-xdotool. With a screenshot folder, pictures of the window, the open menu and
-the finished pour are written there (ImageMagick's import).
+xdotool. With a screenshot folder, pictures of the window, the open menu,
+the finished pour and the notebook beside the bench are written there
+(ImageMagick's import).
 """
 import json
 import os
@@ -229,6 +231,24 @@ def check(program, items, sounds, expected, shots, autosave):
         time.sleep(0.1)
     if not os.path.exists(autosave):
         fail(f"no autosave at {autosave}")
+
+    # The notebook beside the bench, from the panel's fourth button (at (1, 109)),
+    # and hidden again: the lab window stays where it was, as large as it was.
+    def notebook_button():
+        seen = len(program.lines())
+        xdo("mousemove", cx + 18 * scale, cy + 126 * scale)
+        xdo("click", 1)
+        return program.wait_for(lambda l: l.startswith("notebook "), "the notebook", seen)[1].split()
+
+    shown = notebook_button()
+    lab, book = list(map(int, shown[2:6])), list(map(int, shown[6:10]))
+    if shown[1] != "shown" or book[1] != lab[1] or not (book[0] >= lab[2] or book[2] <= lab[0] or book[0] == 0):
+        fail(f"the notebook is not beside the lab window: {shown}")
+    time.sleep(1.5)
+    screenshot(shots, "win32-notebook.png")
+    hidden = notebook_button()
+    if hidden[1] != "hidden" or list(map(int, hidden[2:6])) != lab:
+        fail(f"the lab window moved or changed its size with the notebook: {shown} then {hidden}")
 
     # Alt+F4 closes the window; the picture is written then.
     xdo("mousemove", cx + 5, cy + 5 * scale)
