@@ -10,6 +10,7 @@
 #include "app/SolubilityForm.h"
 #include "document/BenchFile.h"
 #include "document/NotebookExport.h"
+#include "document/Replay.h"
 #include "tube/Tube.h"
 
 #include <gtest/gtest.h>
@@ -486,6 +487,37 @@ TEST(NotebookKeysTest, TheKeyboardStartsAfreshAfterAnOpeningInTheReplayToo)
         "keys-after-open");
     EXPECT_NE(end.State.find("\"keyboard\":{\"focus\":\"#2\",\"picked\":null"), std::string::npos) << end.State;
     EXPECT_NE(end.File.find("αρχίζει να πέφτει νερό"), std::string::npos) << "the bottle poured";
+}
+
+// What a replay reads of a key line: the key, its shift, its moment; a key
+// line the recorder never writes makes the recording damaged.
+TEST(ReplayParseTest, KeysAsTheRecorderWritesThemAndNoOtherKeyLine)
+{
+    const auto parsed = document::TReplay::Parse("start\nkey tab\nwait 40\nkey left shift\nkey escape\n"
+                                                 "wait 5\nkey f1\nkey delete shift\n");
+    const auto* actions = std::get_if<std::vector<document::TReplay::TAction>>(&parsed);
+    ASSERT_NE(actions, nullptr) << std::get<std::string>(parsed);
+    struct Expected {
+        std::int64_t At;
+        TKey Key;
+        TShiftState Shift;
+    };
+    const Expected expected[] = {
+        {0, TKey::Tab, 0}, {40, TKey::Left, ssShift}, {40, TKey::Escape, 0}, {45, TKey::F1, 0}, {45, TKey::Delete, ssShift},
+    };
+    ASSERT_EQ(actions->size(), std::size(expected) + 1) << "and the end's mark";
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ((*actions)[i].Kind, document::TReplay::TAction::TKind::Key);
+        EXPECT_EQ((*actions)[i].At, expected[i].At);
+        EXPECT_EQ((*actions)[i].Key, expected[i].Key);
+        EXPECT_EQ((*actions)[i].Shift, expected[i].Shift);
+    }
+    for (const char* line : {"key", "key hyperspace", "key Tab", "key tab ctrl", "key tab shift shift", "key shift"}) {
+        const auto refused = document::TReplay::Parse(std::string("start\n") + line + "\n");
+        ASSERT_TRUE(std::holds_alternative<std::string>(refused)) << line;
+        EXPECT_EQ(std::get<std::string>(refused), std::string("line 2 cannot be replayed: ") + line);
+    }
 }
 
 TEST(NotebookTest, ABrokenRecordingIsRefusedAndTheBenchStays)
