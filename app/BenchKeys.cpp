@@ -287,6 +287,7 @@ void TBenchKeys::Release()
 
 bool TBenchKeys::HostMouse(bool press)
 {
+    const TGesture gesture(gesturing_);
     // The pick-up ended without the keyboard (its item went): nothing to hold back.
     if (picked_ == nullptr || bench_ == nullptr || bench_->DragSource() != picked_) {
         Release();
@@ -326,6 +327,7 @@ bool TBenchKeys::KeyDown(TScrollBox& bench, TKey key, TShiftState shift)
         ShowMessage(apptexts::KeyHelp);
         return true;
     }
+    const TGesture gesture(gesturing_);
     // The mouse may have ended the drag of the item picked up meanwhile.
     if (picked_ != nullptr && bench_->DragSource() != picked_) Release();
     if (picked_ == nullptr && bench_->OnHostMouse) Release();

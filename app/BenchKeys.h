@@ -43,6 +43,10 @@ public:
     TControl* PickedUp() const { return picked_; }
     const std::vector<TControl*>& Targets() const { return targets_; }
     TControl* Target() const { return picked_ != nullptr && index_ < targets_.size() ? targets_[index_] : nullptr; }
+    // True while a key's gestures (or a pick-up giving way to the host's
+    // mouse) go to the bench: inputs the bench is told of meanwhile are the
+    // keyboard's, not the pupil's hand's.
+    bool Gesturing() const { return gesturing_ > 0; }
 
     // The visible items of bench in the order Tab walks them.
     static std::vector<TControl*> FocusOrder(const TScrollBox& bench);
@@ -90,4 +94,15 @@ private:
     std::vector<TControl*> targets_;
     std::size_t index_ = 0;
     TPoint pointer_{};                  // where the keyboard's pointer is
+    int gesturing_ = 0;
+
+    struct TGesture {
+        explicit TGesture(int& depth) : depth_(depth) { ++depth_; }
+        ~TGesture() { --depth_; }
+        TGesture(const TGesture&) = delete;
+        TGesture& operator=(const TGesture&) = delete;
+
+    private:
+        int& depth_;
+    };
 };

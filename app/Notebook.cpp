@@ -1,5 +1,6 @@
 #include "app/Notebook.h"
 
+#include "app/InputWords.h"
 #include "app/NotebookTexts.h"
 #include "app/SolubilityForm.h"
 #include "platform/Bench.h"
@@ -14,8 +15,18 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 using namespace notebook_texts;
+
+namespace {
+
+std::string EscapeLine()
+{
+    return "key " + std::string(KeyWord(TKey::Escape));
+}
+
+} // namespace
 
 // ---- Words ----
 
@@ -422,6 +433,7 @@ void TNotebook::Reset(std::int64_t clockAt)
     origin_ = TTimerService::Instance().Now() - clockAt;
     script_.clear();
     scriptAt_ = clockAt;
+    keysToDrop_ = false;
     benchWidth_ = benchHeight_ = -1;
     scrollX_ = scrollY_ = 0;
 }
@@ -481,6 +493,13 @@ void TNotebook::Restore(TSaved saved)
         rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
     }
     scriptAt_ = saved.Clock;
+    // The opening gave the keyboard a fresh start (no focus, nothing picked
+    // up); a replay goes on with the bench it has, so it is to let go of
+    // both before the next action. Not before: a file opened and saved
+    // again keeps its bytes.
+    keysToDrop_ = std::any_of(script_.begin(), script_.end(), [](const std::string& line) {
+        return line.starts_with("key ") && !line.starts_with(EscapeLine());
+    });
     // The view the recording last saw, from its last resize and scroll lines.
     for (const std::string& line : script_) {
         int a = 0;
@@ -569,6 +588,8 @@ std::vector<std::string> TNotebook::ViewChanges() const
 
 void TNotebook::Record(std::string line)
 {
+    // Escape puts a picked-up item back, again takes the focus away.
+    if (std::exchange(keysToDrop_, false)) script_.insert(script_.end(), 2, EscapeLine());
     const std::int64_t now = Clock();
     AddWait(script_, now - scriptAt_);
     scriptAt_ = std::max(scriptAt_, now);
@@ -594,33 +615,28 @@ std::string TNotebook::Script() const
     return text;
 }
 
-namespace {
-
-const char* ButtonWord(TMouseButton button)
-{
-    switch (button) {
-    case mbLeft: return "left";
-    case mbRight: return "right";
-    case mbMiddle: return "middle";
-    }
-    return "left";
-}
-
-} // namespace
-
 void TNotebook::BenchInput(const TBenchInput& input, bool after)
 {
     if (after) {
         Observe();
         return;
     }
-    const std::string at = std::to_string(input.X) + " " + std::to_string(input.Y);
+    // The keyboard's gestures come back from its key lines.
+    if (form_.BenchKeys.Gesturing()) return;
+    const std::string at = " " + std::to_string(input.X) + " " + std::to_string(input.Y);
     switch (input.Kind) {
-    case TBenchInput::TKind::Down: Record(std::string("press ") + ButtonWord(input.Button) + " " + at); break;
-    case TBenchInput::TKind::Move: Record("move " + at); break;
-    case TBenchInput::TKind::Up: Record(std::string("release ") + ButtonWord(input.Button) + " " + at); break;
-    case TBenchInput::TKind::Escape: Record("key escape"); break;
+    case TBenchInput::TKind::Down: Record("press " + std::string(ButtonWord(input.Button)) + at); break;
+    case TBenchInput::TKind::Move: Record("move" + at); break;
+    case TBenchInput::TKind::Up: Record("release " + std::string(ButtonWord(input.Button)) + at); break;
+    // A host that ends a drag on the bench itself; the key does that too.
+    case TBenchInput::TKind::Escape: Record(EscapeLine()); break;
     }
+}
+
+TNotebook::TAct TNotebook::Key(TKey key, TShiftState shift)
+{
+    if (acting_++ == 0) Record("key " + std::string(KeyWord(key)) + ((shift & ssShift) != 0 ? " shift" : ""));
+    return TAct{this};
 }
 
 TNotebook::TAct TNotebook::Act(const char* operation)

@@ -14,6 +14,7 @@
 
 #include "platform/Classes.h"
 #include "platform/Controls.h"
+#include "platform/Keys.h"
 
 #include <cstdint>
 #include <functional>
@@ -121,6 +122,10 @@ public:
         ~TAct();
     };
     TAct Act(const char* operation);
+    // A key reaches the lab window: recorded as the key, and not as the
+    // mouse gestures the keyboard makes for it, so that a replay walks the
+    // keyboard's focus and pick-up too.
+    TAct Key(TKey key, TShiftState shift);
     // The bench is about to be cleaned or replaced: running pours are ended
     // in words, and items leaving are not thrown away.
     void BenchLeaving();
@@ -186,5 +191,6 @@ private:
     std::string start_;
     std::vector<std::string> script_;
     std::int64_t scriptAt_ = 0; // clock time of the last recorded line
+    bool keysToDrop_ = false;   // a file opened: a replay's keyboard is to start afresh
     int benchWidth_ = -1, benchHeight_ = -1, scrollX_ = 0, scrollY_ = 0;
 };

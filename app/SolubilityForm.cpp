@@ -206,7 +206,9 @@ void TSolubilityForm::RebuildBench()
 
 bool TSolubilityForm::KeyDown(TKey key, TShiftState shift)
 {
-    return ScrollBox != nullptr && BenchKeys.KeyDown(*ScrollBox, key, shift);
+    if (ScrollBox == nullptr) return false;
+    const auto act = Notebook.Key(key, shift);
+    return BenchKeys.KeyDown(*ScrollBox, key, shift);
 }
 
 void TSolubilityForm::FilesSBClick(TObject*)

@@ -1,5 +1,6 @@
 #include "document/Replay.h"
 
+#include "app/InputWords.h"
 #include "document/Texts.h"
 #include "platform/Bench.h"
 #include "platform/Timers.h"
@@ -34,14 +35,6 @@ std::optional<long long> Whole(std::string_view word, long long least, long long
     const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
     if (error != std::errc() || end != word.data() + word.size() || value < least || value > most) return std::nullopt;
     return value;
-}
-
-std::optional<TMouseButton> Button(std::string_view word)
-{
-    if (word == "left") return mbLeft;
-    if (word == "right") return mbRight;
-    if (word == "middle") return mbMiddle;
-    return std::nullopt;
 }
 
 TShiftState Bit(TMouseButton button)
@@ -80,13 +73,15 @@ std::variant<std::vector<TReplay::TAction>, std::string> TReplay::Parse(std::str
             at += *ms;
             continue;
         }
-        if ((w[0] == "press" || w[0] == "release") && w.size() == 4 && Button(w[1]) && point(2)) {
+        if ((w[0] == "press" || w[0] == "release") && w.size() == 4 && ButtonNamed(w[1]) && point(2)) {
             a.Kind = w[0] == "press" ? TAction::TKind::Press : TAction::TKind::Release;
-            a.Button = *Button(w[1]);
+            a.Button = *ButtonNamed(w[1]);
         } else if (w[0] == "move" && w.size() == 3 && point(1)) {
             a.Kind = TAction::TKind::Move;
-        } else if (w[0] == "key" && w.size() == 2 && w[1] == "escape") {
-            a.Kind = TAction::TKind::Escape;
+        } else if (w[0] == "key" && (w.size() == 2 || (w.size() == 3 && w[2] == "shift")) && KeyNamed(w[1])) {
+            a.Kind = TAction::TKind::Key;
+            a.Key = *KeyNamed(w[1]);
+            a.Shift = w.size() == 3 ? ssShift : 0;
         } else if (w[0] == "call" && w.size() == 2 && TSolubilityForm::OperationNamed(w[1]) != nullptr) {
             a.Kind = TAction::TKind::Call;
             a.Operation = std::string(w[1]);
@@ -165,8 +160,9 @@ void TReplay::Run(const TAction& a)
         held_ &= ~Bit(a.Button);
         if (bench != nullptr) bench->MouseUp(a.Button, held_, a.X, a.Y);
         break;
-    case TAction::TKind::Escape:
-        if (bench != nullptr) bench->KeyEscape();
+    case TAction::TKind::Key:
+        // As the host forwards it: the keyboard's own gestures follow.
+        form_.KeyDown(a.Key, a.Shift);
         break;
     case TAction::TKind::Call:
         (form_.*TSolubilityForm::OperationNamed(a.Operation))(&form_);

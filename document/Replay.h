@@ -9,6 +9,7 @@
 #pragma once
 
 #include "document/BenchFile.h"
+#include "platform/Keys.h"
 
 #include <cstdint>
 #include <functional>
@@ -46,10 +47,12 @@ public:
     std::function<void(int width, int height)> OnResize;
 
     struct TAction {
-        enum class TKind { Press, Move, Release, Escape, Call, Resize, Scroll };
+        enum class TKind { Press, Move, Release, Key, Call, Resize, Scroll };
         std::int64_t At = 0;
         TKind Kind = TKind::Move;
         TMouseButton Button = mbLeft;
+        TKey Key = TKey::Escape;
+        TShiftState Shift = 0; // a key's
         int X = 0;
         int Y = 0;
         std::string Operation;

@@ -1,5 +1,6 @@
 #include "labsim/Player.h"
 
+#include "app/InputWords.h"
 #include "app/NotebookGraph.h"
 #include "app/SolubilityForm.h"
 #include "document/BenchFile.h"
@@ -82,9 +83,7 @@ int Coordinate(std::string_view word)
 
 TMouseButton ButtonArg(std::string_view word)
 {
-    if (word == "left") return mbLeft;
-    if (word == "right") return mbRight;
-    if (word == "middle") return mbMiddle;
+    if (const auto button = ButtonNamed(word)) return *button;
     throw ScriptError("unknown mouse button " + Quoted(word) + " (left, right or middle)");
 }
 
@@ -96,26 +95,6 @@ TShiftState ButtonBit(TMouseButton button)
     case mbMiddle: return ssMiddle;
     }
     return 0;
-}
-
-// The keys a script may press, as the hosts forward them.
-const struct {
-    std::string_view Name;
-    TKey Key;
-} KeyNames[] = {
-    {"tab", TKey::Tab},     {"left", TKey::Left},   {"right", TKey::Right},   {"up", TKey::Up},
-    {"down", TKey::Down},   {"enter", TKey::Enter}, {"space", TKey::Space},   {"escape", TKey::Escape},
-    {"delete", TKey::Delete}, {"f1", TKey::F1},
-};
-
-const char* ButtonName(TMouseButton button)
-{
-    switch (button) {
-    case mbLeft: return "left";
-    case mbRight: return "right";
-    case mbMiddle: return "middle";
-    }
-    return "";
 }
 
 } // namespace
@@ -287,7 +266,7 @@ void Player::Call(const Args& args)
 void Player::Down(TMouseButton button, TPoint at)
 {
     if ((held_ & ButtonBit(button)) != 0) {
-        throw ScriptError(std::string("the ") + ButtonName(button) + " button is already down");
+        throw ScriptError("the " + std::string(ButtonWord(button)) + " button is already down");
     }
     held_ |= ButtonBit(button);
     Bench().MouseDown(button, held_, at.X, at.Y);
@@ -296,7 +275,7 @@ void Player::Down(TMouseButton button, TPoint at)
 void Player::Up(TMouseButton button, TPoint at)
 {
     if ((held_ & ButtonBit(button)) == 0) {
-        throw ScriptError(std::string("the ") + ButtonName(button) + " button is not down");
+        throw ScriptError("the " + std::string(ButtonWord(button)) + " button is not down");
     }
     held_ &= ~ButtonBit(button);
     Bench().MouseUp(button, held_, at.X, at.Y);
@@ -376,14 +355,10 @@ void Player::Key(const Args& args)
 {
     if (args.Words.size() != 2 && !(args.Words.size() == 3 && args.Words[2] == "shift"))
         throw ScriptError(std::string("expected: ") + current_->Usage);
-    const auto key = std::find_if(std::begin(KeyNames), std::end(KeyNames),
-                                  [&](const auto& k) { return k.Name == args.Words[1]; });
-    if (key == std::end(KeyNames)) {
-        throw ScriptError("unknown key " + Quoted(args.Words[1]) +
-                          " (tab, left, right, up, down, enter, space, escape, delete or f1)");
-    }
+    const auto key = KeyNamed(args.Words[1]);
+    if (!key) throw ScriptError("unknown key " + Quoted(args.Words[1]) + " (" + KeyWordList() + ")");
     Bench();
-    Form().KeyDown(key->Key, args.Words.size() == 3 ? ssShift : 0);
+    Form().KeyDown(*key, args.Words.size() == 3 ? ssShift : 0);
 }
 
 void Player::Click(const Args& args)

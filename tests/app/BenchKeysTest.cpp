@@ -420,3 +420,43 @@ TEST_F(Keys, FocusOrderIsLeftToRightThenTopToBottom)
 }
 
 } // namespace
+
+namespace {
+
+// The bench's inputs in order, each with whether the keyboard made it.
+struct ToldInput {
+    TBenchInput::TKind Kind;
+    bool Keyboard;
+    bool operator==(const ToldInput&) const = default;
+};
+
+} // namespace
+
+TEST_F(Keys, TheInputsAKeyMakesAreTheKeyboardsAndTheHandsAreNot)
+{
+    Make<TTube>(&TSolubilityForm::CMTubeClick, 100, 100);
+    auto* bottle = Make<TWaterBottle>(&TSolubilityForm::CMWaterClick, 250, 100);
+    Focus(bottle);
+    std::vector<ToldInput> told;
+    const auto listener = Bench().OnInput;
+    Bench().OnInput = [&](const TBenchInput& input, bool after) {
+        if (!after) told.push_back({input.Kind, K().Gesturing()});
+        listener(input, after);
+    };
+    using enum TBenchInput::TKind;
+    Key(TKey::Space);
+    ASSERT_EQ(K().PickedUp(), bottle);
+    ASSERT_GE(told.size(), 3u) << "a right press and moves over the items";
+    for (const ToldInput& t : told) EXPECT_TRUE(t.Keyboard);
+    EXPECT_FALSE(K().Gesturing()) << "once the key is over";
+
+    // The hand's move is held back; its press puts the bottle back (the
+    // keyboard's Escape and release) and then is the hand's own.
+    told.clear();
+    Bench().MouseMove(0, 300, 300);
+    Bench().MouseDown(mbLeft, ssLeft, 110, 110);
+    Bench().MouseMove(ssLeft, 130, 110);
+    Bench().MouseUp(mbLeft, 0, 130, 110);
+    EXPECT_EQ(told, (std::vector<ToldInput>{{Escape, true}, {Up, true}, {Down, false}, {Move, false}, {Up, false}}));
+    EXPECT_EQ(K().PickedUp(), nullptr);
+}

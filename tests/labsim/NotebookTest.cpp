@@ -5,17 +5,22 @@
 #include "Labsim.h"
 #include "RandomScript.h"
 
+#include "app/InputWords.h"
 #include "app/NotebookGraph.h"
 #include "app/SolubilityForm.h"
 #include "document/BenchFile.h"
 #include "document/NotebookExport.h"
+#include "document/Replay.h"
 #include "tube/Tube.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <random>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -279,6 +284,240 @@ TEST(NotebookTest, ARecordingGoesOnAcrossSaveAndOpen)
     }
     EXPECT_EQ(FirstDifference(original.File, replayed.File), "");
     EXPECT_TRUE(replayed.Pixels == original.Pixels);
+}
+
+// ---- Keys ----
+
+// A tube (#1, centre 212 168) right of a water bottle (#2, centre 82 221);
+// Tab reaches the bottle first, then the tube, then the bin.
+std::string TubeAndBottleCard()
+{
+    const std::string card = TempPath("keys-card.orventila");
+    WriteText(card, R"({"format":"orventila-bench","version":1,"items":[{"id":1,"class":"TTube","Left":200,"Top":100},)"
+                    R"({"id":2,"class":"TWaterBottle","Left":40,"Top":150,"fields":{"Amount":250,"Material":)"
+                    R"({"Code":1,"Phase":2,"Color":"0xFFFFFF","Name":"Νερό"}}}]})");
+    return card;
+}
+
+struct KeysRecordCase {
+    const char* Name;
+    const char* Session;  // played on the card's bench
+    const char* Recorded; // the recording after the first line's view
+};
+
+std::ostream& operator<<(std::ostream& os, const KeysRecordCase& c)
+{
+    return os << c.Name;
+}
+
+const KeysRecordCase KeysRecordCases[] = {
+    // Tab, Space and Enter pour the bottle into the tube: keys, not the
+    // right drag the keyboard makes of them.
+    {"APourByKeys", "key tab\nkey tab shift\nkey tab\nkey space\nwait 300\nkey enter\nwait 50\n",
+     "key tab\nkey tab shift\nkey tab\nkey space\nwait 300\nkey enter\nwait 50\n"},
+    {"ArrowsDeleteAndHelp", "key tab\nkey right shift\nkey down\nkey delete\nkey f1\nkey escape\n",
+     "key tab\nkey right shift\nkey down\nkey delete\nkey f1\nkey escape\n"},
+    // Keys while the hand drags: each key once, the hand's moves as they came.
+    {"KeysDuringAMouseDrag",
+     "press right 82 221\nmove 120 200\nmove 212 168\nkey tab\nkey space\nkey escape\nmove 215 170\nrelease right 215 170\n",
+     "press right 82 221\nmove 120 200\nmove 212 168\nkey tab\nkey space\nkey escape\nmove 215 170\nrelease right 215 170\n"},
+    // The hand's press puts the picked-up bottle back (the keyboard's release
+    // is not the hand's) and drags it itself; the move before it never
+    // reached the bench.
+    {"AMouseDragDuringAPickUp",
+     "key tab\nkey space\nmove 100 100\npress right 82 221\nmove 150 200\nmove 212 168\nrelease right 212 168\n",
+     "key tab\nkey space\npress right 82 221\nmove 150 200\nmove 212 168\nrelease right 212 168\n"},
+};
+
+class KeysRecorded : public ::testing::TestWithParam<KeysRecordCase> {};
+
+TEST_P(KeysRecorded, AsKeysAndNotAsTheirGestures)
+{
+    const KeysRecordCase& c = GetParam();
+    InProcessLab lab;
+    lab.Run("load " + TubeAndBottleCard());
+    lab.RunScript(c.Session);
+    const std::string script = FormOf(lab).Notebook.Script();
+    // The first action brings the recorded view to the bench's size.
+    const std::string view = "resize 499 348\n";
+    ASSERT_TRUE(script.starts_with(view)) << script;
+    EXPECT_EQ(script.substr(view.size()), c.Recorded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, KeysRecorded, ::testing::ValuesIn(KeysRecordCases),
+                         [](const auto& param) { return std::string(param.param.Name); });
+
+// A bench as labsim leaves it: the bench file, the state line (the keyboard's
+// focus, pick-up and target with it) and the picture, focus mark and all.
+struct TLabsimEnd {
+    std::string Path; // the bench file
+    std::string File;
+    std::string State;
+    std::string Picture;
+    std::string Out;
+};
+
+TLabsimEnd LabsimEnd(const std::string& script, const std::string& tag)
+{
+    const std::string file = TempPath(tag + ".orventila");
+    const std::string picture = TempPath(tag + ".png");
+    const LabsimRun run = RunLabsim(script + "save " + file + "\nstate\nsnapshot " + picture + "\n");
+    TLabsimEnd end;
+    end.Path = file;
+    end.Out = run.Out;
+    std::istringstream lines(run.Out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("{\"state\":")) end.State = line;
+    end.File = ReadFile(file);
+    end.Picture = ReadFile(picture);
+    return end;
+}
+
+// Records script (its bench file at its end), replays that file in a fresh
+// labsim and expects the very same end; returns the recorded end.
+TLabsimEnd ExpectReplayedAlike(const std::string& script, const std::string& tag)
+{
+    const TLabsimEnd recorded = LabsimEnd(script, tag + "-recorded");
+    const TLabsimEnd replayed = LabsimEnd("replay " + recorded.Path + "\n", tag + "-replayed");
+    EXPECT_FALSE(recorded.State.empty()) << recorded.Out;
+    EXPECT_EQ(FirstDifference(recorded.State, replayed.State), "");
+    EXPECT_EQ(FirstDifference(recorded.File, replayed.File), "");
+    EXPECT_TRUE(recorded.Picture == replayed.Picture) << "the snapshots differ";
+    return recorded;
+}
+
+TEST_P(KeysRecorded, AndReplayedToTheSameBenchAndKeyboard)
+{
+    const KeysRecordCase& c = GetParam();
+    const TLabsimEnd end =
+        ExpectReplayedAlike("load " + TubeAndBottleCard() + "\n" + c.Session + "wait 700\n", c.Name);
+    EXPECT_NE(end.File.find("key "), std::string::npos) << "the recording holds the keys";
+}
+
+// The cases above really pour (the drag during a pick-up is the hand's).
+TEST(NotebookKeysTest, APickUpGivesWayToTheHandsDragWhichPours)
+{
+    InProcessLab lab;
+    lab.Run("load " + TubeAndBottleCard());
+    lab.RunScript(KeysRecordCases[3].Session);
+    lab.Run("wait 300");
+    const TSolubilityForm& form = FormOf(lab);
+    EXPECT_EQ(form.BenchKeys.PickedUp(), nullptr);
+    EXPECT_EQ(form.BenchKeys.Focused(), lab.Find("#2"));
+    const std::vector<std::string> texts = Texts(lab);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Σωλήνας 1: αρχίζει να πέφτει νερό από «Μπουκάλι νερού 1»"),
+              texts.end());
+}
+
+// A random session with keys among the hand's actions: any key of the
+// table, with shift or not; Tab, Space and Enter more often, so that items
+// get focused, picked up and poured.
+std::string PupilKeysScript(unsigned seed, int lines)
+{
+    std::mt19937 random(seed);
+    const auto chance = [&](int percent) { return std::uniform_int_distribution<int>(0, 99)(random) < percent; };
+    const std::span<const TKeyWord> keys = KeyWords();
+    const std::string_view often[] = {"tab", "space", "enter"};
+    std::istringstream pupil(PupilScript(seed, lines));
+    const auto key = [&] {
+        const std::string_view name = chance(50)
+                                          ? often[std::uniform_int_distribution<std::size_t>(0, 2)(random)]
+                                          : keys[std::uniform_int_distribution<std::size_t>(0, keys.size() - 1)(random)].Name;
+        return "key " + std::string(name) + (chance(25) ? " shift\n" : "\n");
+    };
+    std::string script;
+    for (std::string line; std::getline(pupil, line);) {
+        while (chance(30)) script += key();
+        script += line + "\n";
+    }
+    // The hand's next action puts a picked-up item back: the session ends
+    // with the hand free and the keys alone, mostly picking something up.
+    script += "release left 0 0\nrelease right 0 0\nrelease middle 0 0\n";
+    for (int i = 0; i < 3; ++i) script += key();
+    return script + "key tab\nkey space\n";
+}
+
+TEST(NotebookKeysTest, RandomSessionsWithKeysReplayToTheSameBenchAndKeyboard)
+{
+    int focused = 0;
+    int picked = 0;
+    for (unsigned seed = 200; seed < 210; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const std::string session = PupilKeysScript(seed, 250);
+        const TLabsimEnd end = ExpectReplayedAlike(session + "wait 700\n", "random-keys-" + std::to_string(seed));
+        focused += end.State.find("\"keyboard\":{\"focus\":\"") != std::string::npos;
+        picked += end.State.find("\"picked\":\"") != std::string::npos;
+
+        // Every key the session pressed is in the recording once, as a key.
+        InProcessLab lab;
+        lab.RunScript(session);
+        std::size_t pressed = 0;
+        std::istringstream lines(session);
+        for (std::string line; std::getline(lines, line);) {
+            const std::string_view name = std::string_view(line).substr(std::min<std::size_t>(4, line.size()));
+            const std::string_view bare = name.substr(0, name.find(' '));
+            pressed += line.starts_with("key ") && KeyNamed(bare) &&
+                       (name == bare || name.substr(bare.size()) == " shift");
+        }
+        std::size_t recorded = 0;
+        std::istringstream script(FormOf(lab).Notebook.Script());
+        for (std::string line; std::getline(script, line);) recorded += line.starts_with("key ");
+        EXPECT_EQ(recorded, pressed);
+    }
+    // The sessions end with a focus, and now and then with an item picked up.
+    EXPECT_GE(focused, 3);
+    EXPECT_GE(picked, 1);
+}
+
+// After a file is opened the keyboard starts afresh (no focus); a replay of
+// the recording that goes on across it must not move what was focused.
+TEST(NotebookKeysTest, TheKeyboardStartsAfreshAfterAnOpeningInTheReplayToo)
+{
+    const std::string middle = TempPath("keys-middle.orventila");
+    {
+        InProcessLab lab;
+        lab.RunScript("load " + TubeAndBottleCard() + "\nkey tab\nkey space\nwait 200\nsave " + middle + "\n");
+        ASSERT_EQ(FormOf(lab).BenchKeys.PickedUp(), lab.Find("#2"));
+    }
+    // Live, the arrows find no focus; Tab, Space and Enter pour the bottle
+    // into the tube. (A replay still holding the bottle would drop it into
+    // the bin with them.)
+    const TLabsimEnd end = ExpectReplayedAlike(
+        "load " + middle + "\nkey right shift\nkey down\nwait 100\nkey tab\nkey space\nkey enter\nwait 400\n",
+        "keys-after-open");
+    EXPECT_NE(end.State.find("\"keyboard\":{\"focus\":\"#2\",\"picked\":null"), std::string::npos) << end.State;
+    EXPECT_NE(end.File.find("αρχίζει να πέφτει νερό"), std::string::npos) << "the bottle poured";
+}
+
+// What a replay reads of a key line: the key, its shift, its moment; a key
+// line the recorder never writes makes the recording damaged.
+TEST(ReplayParseTest, KeysAsTheRecorderWritesThemAndNoOtherKeyLine)
+{
+    const auto parsed = document::TReplay::Parse("start\nkey tab\nwait 40\nkey left shift\nkey escape\n"
+                                                 "wait 5\nkey f1\nkey delete shift\n");
+    const auto* actions = std::get_if<std::vector<document::TReplay::TAction>>(&parsed);
+    ASSERT_NE(actions, nullptr) << std::get<std::string>(parsed);
+    struct Expected {
+        std::int64_t At;
+        TKey Key;
+        TShiftState Shift;
+    };
+    const Expected expected[] = {
+        {0, TKey::Tab, 0}, {40, TKey::Left, ssShift}, {40, TKey::Escape, 0}, {45, TKey::F1, 0}, {45, TKey::Delete, ssShift},
+    };
+    ASSERT_EQ(actions->size(), std::size(expected) + 1) << "and the end's mark";
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ((*actions)[i].Kind, document::TReplay::TAction::TKind::Key);
+        EXPECT_EQ((*actions)[i].At, expected[i].At);
+        EXPECT_EQ((*actions)[i].Key, expected[i].Key);
+        EXPECT_EQ((*actions)[i].Shift, expected[i].Shift);
+    }
+    for (const char* line : {"key", "key hyperspace", "key Tab", "key tab ctrl", "key tab shift shift", "key shift"}) {
+        const auto refused = document::TReplay::Parse(std::string("start\n") + line + "\n");
+        ASSERT_TRUE(std::holds_alternative<std::string>(refused)) << line;
+        EXPECT_EQ(std::get<std::string>(refused), std::string("line 2 cannot be replayed: ") + line);
+    }
 }
 
 TEST(NotebookTest, ABrokenRecordingIsRefusedAndTheBenchStays)
