@@ -98,9 +98,13 @@ void BenchCanvas::paintEvent(QPaintEvent* e)
     QPainter p(this);
     // Whole device pixels per bench pixel, never smoothed.
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    const QRect r = e->rect();
-    p.fillRect(r, Qt::white);
-    if (!cache_.isNull()) p.drawImage(r.intersected(cache_.rect()), cache_, r.intersected(cache_.rect()));
+    // Each damaged rectangle on its own, as the bench changed it: their
+    // bounding box may be mostly unchanged. White only beyond the picture.
+    for (const QRect& r : e->region()) {
+        const QRect inside = r.intersected(cache_.rect());
+        if (!inside.isEmpty()) p.drawImage(inside.topLeft(), cache_, inside);
+        for (const QRect& outside : QRegion(r).subtracted(QRegion(inside))) p.fillRect(outside, Qt::white);
+    }
     if (cue_) {
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(QColor(10, 36, 106, 200), 3));
