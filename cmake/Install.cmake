@@ -5,6 +5,7 @@ include(GNUInstallDirs)
 
 set(ORVENTILA_APP_ID org.orventila.Orventila)
 set(ORVENTILA_DATA_DIR ${CMAKE_INSTALL_DATADIR}/orventila)
+set(ORVENTILA_LIB_DIR ${CMAKE_INSTALL_LIBDIR}/orventila)
 set(ORVENTILA_METAINFO ${CMAKE_SOURCE_DIR}/packaging/${ORVENTILA_APP_ID}.metainfo.xml.in)
 set(ORVENTILA_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/orventila)
 set(generated ${CMAKE_BINARY_DIR}/packaging)
@@ -56,12 +57,15 @@ foreach(language en el)
 endforeach()
 add_custom_target(orventila_packaging_files ALL DEPENDS ${packaging_files})
 
-# The host looks for the wave files relative to its own executable.
+# The host looks for the wave files and the sound library relative to its own executable.
 file(RELATIVE_PATH data_from_bin /${CMAKE_INSTALL_BINDIR} /${ORVENTILA_DATA_DIR})
+file(RELATIVE_PATH sound_from_bin /${CMAKE_INSTALL_BINDIR} /${ORVENTILA_LIB_DIR})
 target_compile_definitions(orventila_qt PRIVATE
-  ORVENTILA_DATA_FROM_BIN="${data_from_bin}" ORVENTILA_APP_ID="${ORVENTILA_APP_ID}")
+  ORVENTILA_DATA_FROM_BIN="${data_from_bin}" ORVENTILA_SOUND_FROM_BIN="${sound_from_bin}"
+  ORVENTILA_APP_ID="${ORVENTILA_APP_ID}")
 
 install(TARGETS orventila RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS orventila_sound LIBRARY DESTINATION ${ORVENTILA_LIB_DIR})
 install(FILES ${ORVENTILA_WAVES} DESTINATION ${ORVENTILA_DATA_DIR})
 file(GLOB icons CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/icon/orventila_*.png)
 foreach(icon ${icons})

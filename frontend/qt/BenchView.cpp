@@ -81,16 +81,12 @@ BenchCanvas::BenchCanvas(BenchView* view) : QWidget(view), view_(view)
 void BenchCanvas::Take(const TBitmap& image, const std::vector<TRect>& changed)
 {
     const QSize size(image.Width(), image.Height());
-    if (cache_.size() != size) {
-        cache_ = QImage(size, QImage::Format_RGB32);
-        CopyRect(image, Rect(0, 0, size.width(), size.height()), cache_);
+    if (taken_ != size) {
+        taken_ = size;
         update();
         return;
     }
-    for (const TRect& r : changed) {
-        CopyRect(image, r, cache_);
-        update(QRect(r.Left, r.Top, r.Width(), r.Height()));
-    }
+    for (const TRect& r : changed) update(QRect(r.Left, r.Top, r.Width(), r.Height()));
 }
 
 void BenchCanvas::paintEvent(QPaintEvent* e)
@@ -98,9 +94,23 @@ void BenchCanvas::paintEvent(QPaintEvent* e)
     QPainter p(this);
     // Whole device pixels per bench pixel, never smoothed.
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    const QRect r = e->rect();
-    p.fillRect(r, Qt::white);
-    if (!cache_.isNull()) p.drawImage(r.intersected(cache_.rect()), cache_, r.intersected(cache_.rect()));
+    const TScrollBox* bench = view_->Bench();
+    const TBitmap* image = bench != nullptr && Taken() ? &bench->Image() : nullptr;
+    const QRect picture = image != nullptr ? QRect(0, 0, image->Width(), image->Height()) : QRect();
+    // Each damaged rectangle on its own, as the bench changed it: their
+    // bounding box may be mostly unchanged. White only beyond the picture.
+    for (const QRect& r : e->region()) {
+        const QRect inside = r.intersected(picture);
+        if (!inside.isEmpty()) {
+            // Converted as it is painted, from the bench's own pixels (Qt
+            // has no format that reads them as they are).
+            QImage part(inside.size(), QImage::Format_RGB32);
+            CopyRect(*image, Rect(inside.left(), inside.top(), inside.right() + 1, inside.bottom() + 1), part,
+                     inside.topLeft());
+            p.drawImage(inside.topLeft(), part);
+        }
+        for (const QRect& outside : QRegion(r).subtracted(QRegion(inside))) p.fillRect(outside, Qt::white);
+    }
     if (cue_) {
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(QColor(10, 36, 106, 200), 3));
@@ -308,7 +318,7 @@ void BenchView::Refresh()
     if (canvas_->cursor().shape() != shape) canvas_->setCursor(shape);
     if (bench_ == nullptr) return;
     // Nothing is composed or converted when nothing changed.
-    const bool pending = bench_->UpdatePending() || canvas_->Cached().isNull();
+    const bool pending = bench_->UpdatePending() || !canvas_->Taken();
     if (pending) bench_->Update();
     SyncLayout();
     if (pending) canvas_->Take(bench_->Image(), bench_->UpdatedRects());

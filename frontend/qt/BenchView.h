@@ -28,9 +28,9 @@ public:
 
     // Takes the changed rectangles of the composed image and repaints them.
     void Take(const TBitmap& image, const std::vector<TRect>& changed);
-    // Forget the cached image; the next Take repaints everything.
-    void Reset() { cache_ = QImage(); }
-    const QImage& Cached() const { return cache_; }
+    // Forget what was taken; the next Take repaints everything.
+    void Reset() { taken_ = QSize(); }
+    bool Taken() const { return taken_.isValid(); }
 
     // A press or release, to the bench in client coordinates, then repaint.
     void Forward(QMouseEvent* e, void (TScrollBox::*press)(TMouseButton, TShiftState, int, int));
@@ -52,7 +52,9 @@ private:
     TShiftState Shift(const QMouseEvent* e) const;
 
     BenchView* view_;
-    QImage cache_;
+    // The size of the image taken last; invalid: nothing taken. No copy of
+    // it is kept: a paint reads the bench's own pixels.
+    QSize taken_;
 
     // A finger (first one only) on the bench, as mouse input by the
     // platform's touch rules; a ring marks a long press that took effect.

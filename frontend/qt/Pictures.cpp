@@ -2,14 +2,16 @@
 
 #include <QPixmap>
 
-void CopyRect(const TBitmap& bitmap, const TRect& r, QImage& image)
+void CopyRect(const TBitmap& bitmap, const TRect& r, QImage& image, QPoint origin)
 {
-    const TRect clipped = IntersectRect(r, Rect(0, 0, bitmap.Width(), bitmap.Height()));
+    const TRect target = Rect(origin.x(), origin.y(), origin.x() + image.width(), origin.y() + image.height());
+    const TRect clipped = IntersectRect(IntersectRect(r, Rect(0, 0, bitmap.Width(), bitmap.Height())), target);
     // A row at a time, in a loop the compiler can vectorise.
     const int n = clipped.Width();
+    if (n <= 0) return;
     for (int y = clipped.Top; y < clipped.Bottom; ++y) {
         const TColor* from = bitmap.Row(y) + clipped.Left;
-        auto* to = reinterpret_cast<QRgb*>(image.scanLine(y)) + clipped.Left;
+        auto* to = reinterpret_cast<QRgb*>(image.scanLine(y - origin.y())) + (clipped.Left - origin.x());
         for (int i = 0; i < n; ++i) to[i] = ToQRgb(from[i]);
     }
 }

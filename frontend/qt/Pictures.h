@@ -20,5 +20,6 @@ QImage ToGlyphImage(const TBitmap& bitmap);
 // Null for an empty bitmap.
 QIcon ToGlyphIcon(const TBitmap& bitmap);
 
-// Copies the rectangle r of the bitmap into image (same size), opaque.
-void CopyRect(const TBitmap& bitmap, const TRect& r, QImage& image);
+// Copies the rectangle r of the bitmap, as far as it lies in both, into
+// image, opaque; the image's top-left pixel shows the bitmap's pixel origin.
+void CopyRect(const TBitmap& bitmap, const TRect& r, QImage& image, QPoint origin = {});

@@ -5,17 +5,15 @@
 #include "platform/Timers.h"
 
 #include <QApplication>
-#include <QAudioDevice>
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLibrary>
 #include <QLoggingCategory>
-#include <QMediaDevices>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStyle>
-#include <QUrl>
 
 #include <algorithm>
 #include <climits>
@@ -46,7 +44,15 @@ QString InstalledDataFolder()
     return QDir::cleanPath(QCoreApplication::applicationDirPath() + '/' + QStringLiteral(ORVENTILA_DATA_FROM_BIN));
 }
 
-QtHost::QtHost(QString dataFolder) : dataFolder_(std::move(dataFolder))
+QStringList InstalledSoundLibraries()
+{
+    const QString bin = QCoreApplication::applicationDirPath();
+    const QString name = QStringLiteral(ORVENTILA_SOUND_LIBRARY);
+    return {QDir::cleanPath(bin + '/' + QStringLiteral(ORVENTILA_SOUND_FROM_BIN) + '/' + name), QDir(bin).filePath(name)};
+}
+
+QtHost::QtHost(QString dataFolder, QStringList soundLibraries)
+    : dataFolder_(std::move(dataFolder)), soundLibraries_(std::move(soundLibraries))
 {
     elapsed_.start();
     origin_ = TTimerService::Instance().Now();
@@ -158,6 +164,29 @@ void QtHost::TellOnce(bool& told, const std::string& reason)
     told = true;
 }
 
+bool QtHost::LoadSoundLibrary()
+{
+    if (soundLibraryTried_) return play_ != nullptr;
+    soundLibraryTried_ = true;
+    QStringList errors;
+    for (const QString& place : soundLibraries_) {
+        // Never unloaded: what it made may outlive any one host.
+        QLibrary library(place);
+        if (!library.load()) {
+            errors << library.errorString();
+            continue;
+        }
+        hasDevice_ = reinterpret_cast<soundlibrary::HasDeviceFunction>(library.resolve(soundlibrary::HasDeviceName));
+        play_ = reinterpret_cast<soundlibrary::PlayFunction>(library.resolve(soundlibrary::PlayName));
+        if (hasDevice_ != nullptr && play_ != nullptr) return true;
+        errors << library.errorString();
+        hasDevice_ = nullptr;
+        play_ = nullptr;
+    }
+    TellOnce(noLibraryTold_, "the sound library cannot be loaded (" + errors.join(QStringLiteral("; ")).toStdString() + ")");
+    return false;
+}
+
 void QtHost::PlaySound(const char* name, unsigned flags)
 {
     if (sound_) qCInfo(SoundLog, "stop");
@@ -175,16 +204,12 @@ void QtHost::PlaySound(const char* name, unsigned flags)
     soundLoops_ = (flags & SND_LOOP) != 0;
     // The file each pour would play, also where no device can play it.
     qCInfo(SoundLog, "play %s%s", qPrintable(file), soundLoops_ ? " looping" : "");
-    // Asked each time: a headset may be plugged in later. Without a device
-    // Qt would warn at every sound it loads.
-    if (QMediaDevices::defaultAudioOutput().isNull()) {
+    if (!LoadSoundLibrary()) return;
+    if (!hasDevice_()) {
         TellOnce(noDeviceTold_, "there is no audio device");
         return;
     }
-    sound_ = std::make_unique<QSoundEffect>();
-    sound_->setSource(QUrl::fromLocalFile(file));
-    sound_->setLoopCount(soundLoops_ ? QSoundEffect::Infinite : 1);
-    sound_->play();
+    sound_.reset(play_(file, soundLoops_));
 }
 
 int QtHost::GetSystemMetrics(int index)

@@ -6,13 +6,14 @@
 #include "frontend/qt/ComponentWatch.h"
 #include "frontend/qt/LabWindow.h"
 #include "frontend/qt/NotebookWindow.h"
+#include "frontend/qt/SoundLibrary.h"
 #include "platform/Host.h"
 #include "platform/Forms.h"
 
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QPointer>
-#include <QSoundEffect>
+#include <QStringList>
 #include <QTimer>
 
 #include <cstdint>
@@ -27,10 +28,15 @@ std::unique_ptr<QMenu> BuildMenu(TPopupMenu& menu, QWidget* parent = nullptr);
 // The folder of the installed wave files, found from the executable's own
 // folder so that a relocated installation finds its own.
 QString InstalledDataFolder();
+// Where the sound library is looked for, in order: where it is installed,
+// found from the executable's own folder, then beside the executable (a
+// build folder).
+QStringList InstalledSoundLibraries();
 
 class QtHost : public Host {
 public:
-    explicit QtHost(QString dataFolder = InstalledDataFolder());
+    explicit QtHost(QString dataFolder = InstalledDataFolder(),
+                    QStringList soundLibraries = InstalledSoundLibraries());
     ~QtHost() override;
 
     void ShowMessage(const std::string& text) override;
@@ -61,8 +67,9 @@ public:
     // The sound the lab plays now: its file (empty: silence) and whether it loops.
     const QString& SoundFile() const { return soundFile_; }
     bool SoundLoops() const { return soundLoops_; }
-    // What makes it heard, or null: silence, or no audio device.
-    const QSoundEffect* Sound() const { return sound_.get(); }
+    // What makes it heard (a QSoundEffect), or null: silence, no audio
+    // device, or no sound library.
+    const QObject* Sound() const { return sound_.get(); }
     // Where a bare sound name is looked for after the working directory.
     const QString& DataFolder() const { return dataFolder_; }
     // True while a tick is scheduled.
@@ -78,6 +85,9 @@ private:
     void Tick();
     QString Title() const;
     QString FindSound(const QString& name) const;
+    // Loads the sound library the first time it is asked; false, said once,
+    // when it cannot be loaded.
+    bool LoadSoundLibrary();
     // The reason pouring stays silent, on standard error the first time only.
     static void TellOnce(bool& told, const std::string& reason);
     // Whether the menu built last shows this model as it is now.
@@ -91,12 +101,17 @@ private:
     std::unique_ptr<NotebookWindow> notebook_;
     QString autosaveFile_;
     QString startFile_;
-    std::unique_ptr<QSoundEffect> sound_;
+    std::unique_ptr<QObject> sound_;
     QString soundFile_;
     bool soundLoops_ = false;
     QString dataFolder_;
     bool missingSoundTold_ = false;
     bool noDeviceTold_ = false;
+    bool noLibraryTold_ = false;
+    QStringList soundLibraries_;
+    bool soundLibraryTried_ = false;
+    soundlibrary::HasDeviceFunction hasDevice_ = nullptr;
+    soundlibrary::PlayFunction play_ = nullptr;
     QTimer clock_;
     QElapsedTimer elapsed_;
     // The menu built last, kept for the next opening while its model and the

@@ -98,8 +98,8 @@ TEST_F(BenchViewTest, DraggingAControlRepaintsItWhereItWentAtOnce)
     Send(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, Qt::NoModifier, QPointF(115, 65));
     EXPECT_EQ(block->Left(), 110);
     EXPECT_EQ(block->Top(), 60);
-    EXPECT_EQ(view.Canvas()->Cached().pixel(112, 62), qRgb(255, 0, 0));
-    EXPECT_EQ(view.Canvas()->Cached().pixel(12, 22), qRgb(255, 255, 255));
+    EXPECT_EQ(Shown().pixel(112, 62), qRgb(255, 0, 0));
+    EXPECT_EQ(Shown().pixel(12, 22), qRgb(255, 255, 255));
 }
 
 TEST_F(BenchViewTest, EscapeCancelsADrag)
@@ -154,7 +154,7 @@ TEST_F(BenchViewTest, ScrollBarsFollowTheBenchAndScrollIt)
     view.HorzBar()->setValue(50);
     EXPECT_EQ(bench->HorzScrollBar().Position, 50);
     EXPECT_EQ(far->Left(), 350);
-    EXPECT_EQ(CountDifferences(view.Canvas()->Cached(), *bench), 0);
+    EXPECT_EQ(CountDifferences(Shown(), *bench), 0);
 }
 
 TEST_F(BenchViewTest, ADestroyedBenchIsNeverTouchedAgain)

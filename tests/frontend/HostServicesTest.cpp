@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSoundEffect>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -197,7 +198,12 @@ TEST_F(HostServicesTest, OneSoundAtATimeFromTheWorkingDirectory)
 
     // What is heard, when an audio device is there, is what the host chose.
     const auto playing = [&]() -> QString {
-        if (const QSoundEffect* sound = host.Sound()) {
+        if (host.Sound() != nullptr) {
+            const auto* sound = qobject_cast<const QSoundEffect*>(host.Sound());
+            if (sound == nullptr) {
+                ADD_FAILURE() << "the sound library made no sound effect";
+                return {};
+            }
             EXPECT_EQ(sound->source().toLocalFile(), host.SoundFile());
             EXPECT_EQ(sound->loopCount(), host.SoundLoops() ? QSoundEffect::Infinite : 1);
         }
@@ -306,6 +312,45 @@ TEST(NoAudioDevice, SoundsStaySilentWithOneLineOnStandardError)
     EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 2) << told;
     EXPECT_NE(told.find("orventila: there is no audio device; pouring stays silent\n"), std::string::npos) << told;
     EXPECT_NE(told.find("missing.wav"), std::string::npos) << told;
+}
+
+// Sound is loaded at the first sound: without its library pouring is silent,
+// said once on one line, and the rest of the program goes on.
+TEST(SoundLibrary, AMissingLibraryIsToldOnceOnOneLineAndPlaysNothing)
+{
+    QTemporaryDir working;
+    ASSERT_TRUE(working.isValid());
+    WriteWave(working.filePath("pourliq.wav"));
+    WriteWave(working.filePath("poursol.wav"));
+    const QString missing = working.filePath("no-such-library.so");
+    QtHost host(working.path(), {missing, working.filePath("pourliq.wav")});
+    ::testing::internal::CaptureStderr();
+    for (const char* name : {"pourliq.wav", "poursol.wav", "pourliq.wav"}) {
+        host.PlaySound(name, SND_ASYNC | SND_LOOP);
+        EXPECT_EQ(host.Sound(), nullptr) << name;
+        // The file is still chosen: only the playing is missing.
+        EXPECT_EQ(QFileInfo(host.SoundFile()).fileName(), QString(name));
+    }
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+    EXPECT_EQ(told.rfind("orventila: the sound library cannot be loaded (", 0), 0u) << told;
+    EXPECT_NE(told.find(missing.toStdString()), std::string::npos) << told;
+    EXPECT_NE(told.find("; pouring stays silent\n"), std::string::npos) << told;
+}
+
+// Qt Multimedia weighs as much as the rest of the program's start: nothing
+// the program loads at start may bring it in.
+TEST(SoundLibrary, TheProgramStartsWithoutQtMultimedia)
+{
+    const std::string command = "env LD_TRACE_LOADED_OBJECTS=1 '" ORVENTILA_PROGRAM "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+    ASSERT_EQ(pclose(pipe), 0) << output;
+    ASSERT_NE(output.find("libQt6Widgets"), std::string::npos) << output;
+    EXPECT_EQ(output.find("Multimedia"), std::string::npos) << output;
 }
 
 TEST_F(HostServicesTest, MetricsLeadFromTheOuterFrameToTheClientArea)

@@ -251,6 +251,8 @@ TEST_P(InstalledSoundTest, APourFindsItsSoundOrSaysOnceThatItCannot)
         EXPECT_EQ(CountStarting(run.Output, "orventila.sound: play " + played.string() + " looping"), 2) << run.Output;
         EXPECT_EQ(CountStarting(run.Output, "orventila.sound: play"), 2) << run.Output;
         EXPECT_EQ(CountStarting(run.Output, "orventila: sound file"), 0) << run.Output;
+        // The sound library, loaded at the first pour, is found in the moved installation.
+        EXPECT_EQ(CountStarting(run.Output, "orventila: the sound library"), 0) << run.Output;
     }
     else {
         EXPECT_EQ(CountStarting(run.Output, "orventila.sound: play"), 0) << run.Output;
