@@ -132,6 +132,13 @@ struct TNotebook::TWatched {
     TControl* Control = nullptr;
     std::string Name;
     bool Gone = false;
+    // The item's kinds, worked out once when it is first tracked; null for
+    // what it is not.
+    const TLabVessel* Vessel = nullptr;
+    const TTube* Tube = nullptr;
+    const TCylinder10ml* Cylinder = nullptr;
+    const TPaper* Strip = nullptr;
+    const TWritingTool* Writer = nullptr;
     double Amount = 0; // a vessel's amount at the last look
 
     // A receiver's running link.
@@ -205,24 +212,31 @@ void TNotebook::Write(TNoteLine line)
 
 // ---- Looking at the bench ----
 
-void TNotebook::Track(TControl& control)
+TNotebook::TWatched& TNotebook::Track(TControl& control)
 {
     auto w = std::make_unique<TWatched>();
     w->Control = &control;
     w->Name = form_.ShortNames.NameOf(control);
-    if (const auto* vessel = dynamic_cast<const TLabVessel*>(&control)) w->Amount = Ml(vessel->Amount);
-    if (const auto* tube = dynamic_cast<const TTube*>(&control)) {
+    w->Vessel = dynamic_cast<const TLabVessel*>(&control);
+    w->Tube = dynamic_cast<const TTube*>(&control);
+    w->Cylinder = dynamic_cast<const TCylinder10ml*>(&control);
+    w->Strip = dynamic_cast<const TPaper*>(&control);
+    w->Writer = dynamic_cast<const TWritingTool*>(&control);
+    if (w->Vessel != nullptr) w->Amount = Ml(w->Vessel->Amount);
+    if (const TTube* tube = w->Tube) {
         w->Code = tube->Material.Code;
         w->PaperIn = tube->Paper.get();
         w->Dissolving = tube->CanDissolve();
     }
-    if (const auto* strip = dynamic_cast<const TPaper*>(&control)) {
+    if (const TPaper* strip = w->Strip) {
         w->PenInk = strip->HasPenInk;
         w->MarkerInk = strip->HasMarkerInk;
     }
-    watched_[&control] = w.get();
+    TWatched& watch = *w;
+    watched_[&control] = &watch;
     watchedStore_.push_back(std::move(w));
     FreeNotification(&control);
+    return watch;
 }
 
 void TNotebook::Sample(const std::string& tube, const TWatched& w)
@@ -241,13 +255,14 @@ void TNotebook::Sample(const std::string& tube, const TWatched& w)
     }
 }
 
-std::pair<TNotebook::TLinkKind, const TLabItem*> TNotebook::LinkOf(const TControl& control)
+std::pair<TNotebook::TLinkKind, const TLabItem*> TNotebook::LinkOf(const TWatched& w)
 {
-    if (const auto* tube = dynamic_cast<const TTube*>(&control)) {
+    if (const TTube* tube = w.Tube) {
         const TLabItem* partner = tube->Partner.get();
+        if (partner == nullptr) return {TLinkKind::None, nullptr};
         if (dynamic_cast<const TRod*>(partner) != nullptr) return {TLinkKind::Stir, partner};
         if (dynamic_cast<const TLabVessel*>(partner) != nullptr) return {TLinkKind::Pour, partner};
-    } else if (const auto* cylinder = dynamic_cast<const TCylinder10ml*>(&control)) {
+    } else if (const TCylinder10ml* cylinder = w.Cylinder) {
         // A cylinder pouring out is the tube's source, not a receiver.
         if (cylinder->Partner != nullptr && cylinder->PourMode != 5) return {TLinkKind::Fill, cylinder->Partner.get()};
     }
@@ -277,27 +292,35 @@ void TNotebook::Observe()
     TScrollBox* bench = form_.ScrollBox;
     if (bench == nullptr) return;
     const std::vector<TControl*> children = bench->ControlList();
+    // Each child's record once, in the bench's order: null for one without a name.
+    std::vector<TWatched*> seen;
+    seen.reserve(children.size());
     for (TControl* child : children) {
-        if (watched_.contains(child) || form_.ShortNames.NameOf(*child).empty()) continue;
+        const auto it = watched_.find(child);
+        if (it != watched_.end()) {
+            seen.push_back(it->second);
+            continue;
+        }
+        if (form_.ShortNames.NameOf(*child).empty()) {
+            seen.push_back(nullptr);
+            continue;
+        }
         const bool quiet = child->ClassName() == "TWastesBox";
-        Track(*child);
-        if (!quiet) Write(Note(TNoteKind::Made, watched_[child]->Name));
+        TWatched& w = Track(*child);
+        seen.push_back(&w);
+        if (!quiet) Write(Note(TNoteKind::Made, w.Name));
     }
     // Amounts first: a pour's end reads its source's.
-    for (TControl* child : children) {
-        const auto it = watched_.find(child);
-        if (it == watched_.end()) continue;
-        if (const auto* vessel = dynamic_cast<const TLabVessel*>(child)) it->second->Amount = Ml(vessel->Amount);
-    }
-    for (TControl* child : children) {
-        const auto it = watched_.find(child);
-        if (it == watched_.end()) continue;
-        TWatched& w = *it->second;
+    for (TWatched* w : seen)
+        if (w != nullptr && w->Vessel != nullptr) w->Amount = Ml(w->Vessel->Amount);
+    for (TWatched* seenWatch : seen) {
+        if (seenWatch == nullptr) continue;
+        TWatched& w = *seenWatch;
 
         // A receiver's link: a pour, a fill or a stir.
-        const auto* tube = dynamic_cast<const TTube*>(child);
+        const TTube* tube = w.Tube;
         {
-            const auto [link, partner] = LinkOf(*child);
+            const auto [link, partner] = LinkOf(w);
             if (link != w.Link || (link != TLinkKind::None && partner != w.Partner)) {
                 EndLink(w);
                 w.Link = link;
@@ -351,17 +374,15 @@ void TNotebook::Observe()
             }
         }
 
-        if (const auto* strip = dynamic_cast<const TPaper*>(child)) {
+        if (const TPaper* strip = w.Strip) {
             const bool pen = strip->HasPenInk && !w.PenInk;
             const bool marker = strip->HasMarkerInk && !w.MarkerInk;
             if (pen || marker) {
                 std::string other;
-                for (TControl* c : children) {
-                    const auto* tool = dynamic_cast<const TWritingTool*>(c);
-                    if (tool != nullptr && tool->Partner.get() == strip &&
-                        (tool->Traits().Ink == TInk::Pen) == pen && watched_.contains(c))
-                        other = watched_[c]->Name;
-                }
+                for (const TWatched* tool : seen)
+                    if (tool != nullptr && tool->Writer != nullptr && tool->Writer->Partner.get() == strip &&
+                        (tool->Writer->Traits().Ink == TInk::Pen) == pen)
+                        other = tool->Name;
                 Write(Note(TNoteKind::Marked, w.Name, other));
             }
             w.PenInk = strip->HasPenInk;
@@ -389,7 +410,10 @@ void TNotebook::BenchLeaving()
 {
     // Pours running now end with the bench, in words too.
     Observe();
-    for (auto& [control, w] : watched_) {
+    // Ended in address order, as they always were.
+    std::vector<std::pair<const TComponent*, TWatched*>> running(watched_.begin(), watched_.end());
+    std::sort(running.begin(), running.end(), [](const auto& a, const auto& b) { return std::less<>()(a.first, b.first); });
+    for (auto& [control, w] : running) {
         EndLink(*w);
         w->Link = TLinkKind::None;
     }
@@ -496,7 +520,7 @@ void TNotebook::Restore(TSaved saved)
     for (auto& [control, w] : watched_) {
         // A pour or a stir running when the file was saved goes on: its
         // start is in the lines.
-        const auto [link, partner] = LinkOf(*w->Control);
+        const auto [link, partner] = LinkOf(*w);
         const auto p = partner != nullptr ? watched_.find(partner) : watched_.end();
         const auto from = saved.PourFrom.find(w->Name);
         const bool pours = link == TLinkKind::Pour || link == TLinkKind::Fill;
@@ -510,7 +534,7 @@ void TNotebook::Restore(TSaved saved)
             }
         }
         // The samples go on from the last one in the file.
-        if (const auto* tube = dynamic_cast<const TTube*>(w->Control); tube != nullptr && samples_.contains(w->Name)) {
+        if (const TTube* tube = w->Tube; tube != nullptr && samples_.contains(w->Name)) {
             w->Sampled = true;
             w->Liquid = tube->Liquid;
             w->Solid = tube->Solid;

@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -159,14 +160,14 @@ protected:
 private:
     struct TWatched;
     enum class TLinkKind { None, Pour, Fill, Stir };
-    static std::pair<TLinkKind, const TLabItem*> LinkOf(const TControl& control);
+    static std::pair<TLinkKind, const TLabItem*> LinkOf(const TWatched& w);
     void Write(TNoteLine line);
     void EndLink(const TWatched& w);
     static std::string PartnerName(const TWatched& w);
     void Record(std::string line);
     std::vector<std::string> ViewChanges() const;
     void Sample(const std::string& tube, const TWatched& w);
-    void Track(TControl& control);
+    TWatched& Track(TControl& control);
     void Reset(std::int64_t clockAt);
 
     TSolubilityForm& form_;
@@ -178,7 +179,7 @@ private:
     bool leaving_ = false;
     int acting_ = 0;
 
-    std::map<const TComponent*, TWatched*> watched_;
+    std::unordered_map<const TComponent*, TWatched*> watched_;
     std::vector<std::unique_ptr<TWatched>> watchedStore_;
     std::map<std::string, std::vector<TTubeSample>, std::less<>> samples_;
     std::vector<std::string> tubeOrder_;
