@@ -234,6 +234,7 @@ TNotebook::TWatched& TNotebook::Track(TControl& control)
     }
     TWatched& watch = *w;
     watched_[&control] = &watch;
+    lookValid_ = false;
     watchedStore_.push_back(std::move(w));
     FreeNotification(&control);
     return watch;
@@ -291,31 +292,51 @@ void TNotebook::Observe()
     if (leaving_) return;
     TScrollBox* bench = form_.ScrollBox;
     if (bench == nullptr) return;
-    const std::vector<TControl*> children = bench->ControlList();
-    // Each child's record once, in the bench's order: null for one without a name.
-    std::vector<TWatched*> seen;
-    seen.reserve(children.size());
-    for (TControl* child : children) {
-        const auto it = watched_.find(child);
-        if (it != watched_.end()) {
-            seen.push_back(it->second);
-            continue;
+    // The records of the bench's children are looked up again only when the
+    // children, their order or the records changed, or a child got a name.
+    const std::vector<TControl*>& children = bench->ControlList();
+    bool same = lookValid_ && children == lookChildren_;
+    for (std::size_t i = 0; same && i < children.size(); ++i)
+        same = lookSeen_[i] != nullptr || form_.ShortNames.NameOf(*children[i]).empty();
+    if (!same) {
+        const std::vector<TControl*> now = children;
+        // Each child's record once, in the bench's order: null for one without a name.
+        std::vector<TWatched*> seen;
+        seen.reserve(now.size());
+        for (TControl* child : now) {
+            const auto it = watched_.find(child);
+            if (it != watched_.end()) {
+                seen.push_back(it->second);
+                continue;
+            }
+            if (form_.ShortNames.NameOf(*child).empty()) {
+                seen.push_back(nullptr);
+                continue;
+            }
+            const bool quiet = child->ClassName() == "TWastesBox";
+            TWatched& w = Track(*child);
+            seen.push_back(&w);
+            if (!quiet) Write(Note(TNoteKind::Made, w.Name));
         }
-        if (form_.ShortNames.NameOf(*child).empty()) {
-            seen.push_back(nullptr);
-            continue;
+        lookVessels_.clear();
+        lookActive_.clear();
+        for (TWatched* w : seen) {
+            if (w == nullptr) continue;
+            if (w->Vessel != nullptr) lookVessels_.push_back(w);
+            // Only these can start a link, take a strip or take ink.
+            if (w->Tube != nullptr || w->Cylinder != nullptr || w->Strip != nullptr) lookActive_.push_back(w);
         }
-        const bool quiet = child->ClassName() == "TWastesBox";
-        TWatched& w = Track(*child);
-        seen.push_back(&w);
-        if (!quiet) Write(Note(TNoteKind::Made, w.Name));
+        lookChildren_ = now;
+        lookSeen_ = std::move(seen);
+        lookValid_ = true;
     }
+    // Copies: a subscriber told of a line may have the bench looked at again.
+    const std::vector<TWatched*> vessels = lookVessels_;
+    const std::vector<TWatched*> active = lookActive_;
     // Amounts first: a pour's end reads its source's.
-    for (TWatched* w : seen)
-        if (w != nullptr && w->Vessel != nullptr) w->Amount = Ml(w->Vessel->Amount);
-    for (TWatched* seenWatch : seen) {
-        if (seenWatch == nullptr) continue;
-        TWatched& w = *seenWatch;
+    for (TWatched* w : vessels) w->Amount = Ml(w->Vessel->Amount);
+    for (TWatched* activeWatch : active) {
+        TWatched& w = *activeWatch;
 
         // A receiver's link: a pour, a fill or a stir.
         const TTube* tube = w.Tube;
@@ -379,6 +400,7 @@ void TNotebook::Observe()
             const bool marker = strip->HasMarkerInk && !w.MarkerInk;
             if (pen || marker) {
                 std::string other;
+                const std::vector<TWatched*> seen = lookSeen_;
                 for (const TWatched* tool : seen)
                     if (tool != nullptr && tool->Writer != nullptr && tool->Writer->Partner.get() == strip &&
                         (tool->Writer->Traits().Ink == TInk::Pen) == pen)
@@ -401,6 +423,7 @@ void TNotebook::Notification(TComponent* AComponent, TOperation Operation)
     w.Gone = true;
     w.Control = nullptr;
     watched_.erase(it);
+    lookValid_ = false;
     if (!leaving_) Write(Note(TNoteKind::ThrownAway, w.Name));
 }
 
@@ -428,6 +451,7 @@ void TNotebook::BenchCleaned()
     for (auto& [control, w] : watched_) RemoveFreeNotification(const_cast<TComponent*>(control));
     watched_.clear();
     watchedStore_.clear();
+    lookValid_ = false;
     Write(Note(TNoteKind::Cleaned));
     if (form_.ScrollBox != nullptr)
         for (TControl* child : form_.ScrollBox->ControlList())
@@ -440,6 +464,7 @@ void TNotebook::Reset(std::int64_t clockAt)
     for (auto& [control, w] : watched_) RemoveFreeNotification(const_cast<TComponent*>(control));
     watched_.clear();
     watchedStore_.clear();
+    lookValid_ = false;
     lines_.clear();
     samples_.clear();
     tubeOrder_.clear();

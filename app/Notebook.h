@@ -181,6 +181,11 @@ private:
 
     std::unordered_map<const TComponent*, TWatched*> watched_;
     std::vector<std::unique_ptr<TWatched>> watchedStore_;
+    // The bench's children at the last look, their records (null: no name),
+    // and those among them with an amount and those that can change in words.
+    std::vector<TControl*> lookChildren_;
+    std::vector<TWatched*> lookSeen_, lookVessels_, lookActive_;
+    bool lookValid_ = false;
     std::map<std::string, std::vector<TTubeSample>, std::less<>> samples_;
     std::vector<std::string> tubeOrder_;
 
