@@ -143,6 +143,13 @@ struct TNotebook::TWatched {
     TControl* Control = nullptr;
     std::string Name;
     bool Gone = false;
+    // The item's kinds, worked out once when it is first tracked; null for
+    // what it is not.
+    const TLabVessel* Vessel = nullptr;
+    const TTube* Tube = nullptr;
+    const TCylinder10ml* Cylinder = nullptr;
+    const TPaper* Strip = nullptr;
+    const TWritingTool* Writer = nullptr;
     double Amount = 0; // a vessel's amount at the last look
 
     // A receiver's running link.
@@ -216,24 +223,32 @@ void TNotebook::Write(TNoteLine line)
 
 // ---- Looking at the bench ----
 
-void TNotebook::Track(TControl& control)
+TNotebook::TWatched& TNotebook::Track(TControl& control)
 {
     auto w = std::make_unique<TWatched>();
     w->Control = &control;
     w->Name = form_.ShortNames.NameOf(control);
-    if (const auto* vessel = dynamic_cast<const TLabVessel*>(&control)) w->Amount = Ml(vessel->Amount);
-    if (const auto* tube = dynamic_cast<const TTube*>(&control)) {
+    w->Vessel = dynamic_cast<const TLabVessel*>(&control);
+    w->Tube = dynamic_cast<const TTube*>(&control);
+    w->Cylinder = dynamic_cast<const TCylinder10ml*>(&control);
+    w->Strip = dynamic_cast<const TPaper*>(&control);
+    w->Writer = dynamic_cast<const TWritingTool*>(&control);
+    if (w->Vessel != nullptr) w->Amount = Ml(w->Vessel->Amount);
+    if (const TTube* tube = w->Tube) {
         w->Code = tube->Material.Code;
         w->PaperIn = tube->Paper.get();
         w->Dissolving = tube->CanDissolve();
     }
-    if (const auto* strip = dynamic_cast<const TPaper*>(&control)) {
+    if (const TPaper* strip = w->Strip) {
         w->PenInk = strip->HasPenInk;
         w->MarkerInk = strip->HasMarkerInk;
     }
-    watched_[&control] = w.get();
+    TWatched& watch = *w;
+    watched_[&control] = &watch;
+    lookValid_ = false;
     watchedStore_.push_back(std::move(w));
     FreeNotification(&control);
+    return watch;
 }
 
 void TNotebook::Sample(const std::string& tube, const TWatched& w)
@@ -252,13 +267,14 @@ void TNotebook::Sample(const std::string& tube, const TWatched& w)
     }
 }
 
-std::pair<TNotebook::TLinkKind, const TLabItem*> TNotebook::LinkOf(const TControl& control)
+std::pair<TNotebook::TLinkKind, const TLabItem*> TNotebook::LinkOf(const TWatched& w)
 {
-    if (const auto* tube = dynamic_cast<const TTube*>(&control)) {
+    if (const TTube* tube = w.Tube) {
         const TLabItem* partner = tube->Partner.get();
+        if (partner == nullptr) return {TLinkKind::None, nullptr};
         if (dynamic_cast<const TRod*>(partner) != nullptr) return {TLinkKind::Stir, partner};
         if (dynamic_cast<const TLabVessel*>(partner) != nullptr) return {TLinkKind::Pour, partner};
-    } else if (const auto* cylinder = dynamic_cast<const TCylinder10ml*>(&control)) {
+    } else if (const TCylinder10ml* cylinder = w.Cylinder) {
         // A cylinder pouring out is the tube's source, not a receiver.
         if (cylinder->Partner != nullptr && cylinder->PourMode != 5) return {TLinkKind::Fill, cylinder->Partner.get()};
     }
@@ -287,28 +303,56 @@ void TNotebook::Observe()
     if (leaving_) return;
     TScrollBox* bench = form_.ScrollBox;
     if (bench == nullptr) return;
-    const std::vector<TControl*> children = bench->ControlList();
-    for (TControl* child : children) {
-        if (watched_.contains(child) || form_.ShortNames.NameOf(*child).empty()) continue;
-        const bool quiet = child->ClassName() == "TWastesBox";
-        Track(*child);
-        if (!quiet) Write(Note(TNoteKind::Made, watched_[child]->Name));
+    // The records of the bench's children are looked up again only when the
+    // children, their order or the records changed, or a child got a name.
+    const std::vector<TControl*>& children = bench->ControlList();
+    bool same = lookValid_ && children == lookChildren_;
+    for (std::size_t i = 0; same && i < children.size(); ++i)
+        same = lookSeen_[i] != nullptr || form_.ShortNames.NameOf(*children[i]).empty();
+    if (!same) {
+        const std::vector<TControl*> now = children;
+        // Each child's record once, in the bench's order: null for one without a name.
+        std::vector<TWatched*> seen;
+        seen.reserve(now.size());
+        for (TControl* child : now) {
+            const auto it = watched_.find(child);
+            if (it != watched_.end()) {
+                seen.push_back(it->second);
+                continue;
+            }
+            if (form_.ShortNames.NameOf(*child).empty()) {
+                seen.push_back(nullptr);
+                continue;
+            }
+            const bool quiet = child->ClassName() == "TWastesBox";
+            TWatched& w = Track(*child);
+            seen.push_back(&w);
+            if (!quiet) Write(Note(TNoteKind::Made, w.Name));
+        }
+        lookVessels_.clear();
+        lookActive_.clear();
+        for (TWatched* w : seen) {
+            if (w == nullptr) continue;
+            if (w->Vessel != nullptr) lookVessels_.push_back(w);
+            // Only these can start a link, take a strip or take ink.
+            if (w->Tube != nullptr || w->Cylinder != nullptr || w->Strip != nullptr) lookActive_.push_back(w);
+        }
+        lookChildren_ = now;
+        lookSeen_ = std::move(seen);
+        lookValid_ = true;
     }
+    // Copies: a subscriber told of a line may have the bench looked at again.
+    const std::vector<TWatched*> vessels = lookVessels_;
+    const std::vector<TWatched*> active = lookActive_;
     // Amounts first: a pour's end reads its source's.
-    for (TControl* child : children) {
-        const auto it = watched_.find(child);
-        if (it == watched_.end()) continue;
-        if (const auto* vessel = dynamic_cast<const TLabVessel*>(child)) it->second->Amount = Ml(vessel->Amount);
-    }
-    for (TControl* child : children) {
-        const auto it = watched_.find(child);
-        if (it == watched_.end()) continue;
-        TWatched& w = *it->second;
+    for (TWatched* w : vessels) w->Amount = Ml(w->Vessel->Amount);
+    for (TWatched* activeWatch : active) {
+        TWatched& w = *activeWatch;
 
         // A receiver's link: a pour, a fill or a stir.
-        const auto* tube = dynamic_cast<const TTube*>(child);
+        const TTube* tube = w.Tube;
         {
-            const auto [link, partner] = LinkOf(*child);
+            const auto [link, partner] = LinkOf(w);
             if (link != w.Link || (link != TLinkKind::None && partner != w.Partner)) {
                 EndLink(w);
                 w.Link = link;
@@ -362,17 +406,16 @@ void TNotebook::Observe()
             }
         }
 
-        if (const auto* strip = dynamic_cast<const TPaper*>(child)) {
+        if (const TPaper* strip = w.Strip) {
             const bool pen = strip->HasPenInk && !w.PenInk;
             const bool marker = strip->HasMarkerInk && !w.MarkerInk;
             if (pen || marker) {
                 std::string other;
-                for (TControl* c : children) {
-                    const auto* tool = dynamic_cast<const TWritingTool*>(c);
-                    if (tool != nullptr && tool->Partner.get() == strip &&
-                        (tool->Traits().Ink == TInk::Pen) == pen && watched_.contains(c))
-                        other = watched_[c]->Name;
-                }
+                const std::vector<TWatched*> seen = lookSeen_;
+                for (const TWatched* tool : seen)
+                    if (tool != nullptr && tool->Writer != nullptr && tool->Writer->Partner.get() == strip &&
+                        (tool->Writer->Traits().Ink == TInk::Pen) == pen)
+                        other = tool->Name;
                 Write(Note(TNoteKind::Marked, w.Name, other));
             }
             w.PenInk = strip->HasPenInk;
@@ -391,6 +434,7 @@ void TNotebook::Notification(TComponent* AComponent, TOperation Operation)
     w.Gone = true;
     w.Control = nullptr;
     watched_.erase(it);
+    lookValid_ = false;
     if (!leaving_) Write(Note(TNoteKind::ThrownAway, w.Name));
 }
 
@@ -400,7 +444,10 @@ void TNotebook::BenchLeaving()
 {
     // Pours running now end with the bench, in words too.
     Observe();
-    for (auto& [control, w] : watched_) {
+    // Ended in address order, as they always were.
+    std::vector<std::pair<const TComponent*, TWatched*>> running(watched_.begin(), watched_.end());
+    std::sort(running.begin(), running.end(), [](const auto& a, const auto& b) { return std::less<>()(a.first, b.first); });
+    for (auto& [control, w] : running) {
         EndLink(*w);
         w->Link = TLinkKind::None;
     }
@@ -415,6 +462,7 @@ void TNotebook::BenchCleaned()
     for (auto& [control, w] : watched_) RemoveFreeNotification(const_cast<TComponent*>(control));
     watched_.clear();
     watchedStore_.clear();
+    lookValid_ = false;
     Write(Note(TNoteKind::Cleaned));
     if (form_.ScrollBox != nullptr)
         for (TControl* child : form_.ScrollBox->ControlList())
@@ -427,6 +475,7 @@ void TNotebook::Reset(std::int64_t clockAt)
     for (auto& [control, w] : watched_) RemoveFreeNotification(const_cast<TComponent*>(control));
     watched_.clear();
     watchedStore_.clear();
+    lookValid_ = false;
     lines_.clear();
     samples_.clear();
     tubeOrder_.clear();
@@ -515,7 +564,7 @@ void TNotebook::Restore(TSaved saved)
     for (auto& [control, w] : watched_) {
         // A pour or a stir running when the file was saved goes on: its
         // start is in the lines.
-        const auto [link, partner] = LinkOf(*w->Control);
+        const auto [link, partner] = LinkOf(*w);
         const auto p = partner != nullptr ? watched_.find(partner) : watched_.end();
         const auto from = saved.PourFrom.find(w->Name);
         const bool pours = link == TLinkKind::Pour || link == TLinkKind::Fill;
@@ -529,7 +578,7 @@ void TNotebook::Restore(TSaved saved)
             }
         }
         // The samples go on from the last one in the file.
-        if (const auto* tube = dynamic_cast<const TTube*>(w->Control); tube != nullptr && samples_.contains(w->Name)) {
+        if (const TTube* tube = w->Tube; tube != nullptr && samples_.contains(w->Name)) {
             w->Sampled = true;
             w->Liquid = tube->Liquid;
             w->Solid = tube->Solid;

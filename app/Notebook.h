@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -164,14 +165,14 @@ protected:
 private:
     struct TWatched;
     enum class TLinkKind { None, Pour, Fill, Stir };
-    static std::pair<TLinkKind, const TLabItem*> LinkOf(const TControl& control);
+    static std::pair<TLinkKind, const TLabItem*> LinkOf(const TWatched& w);
     void Write(TNoteLine line);
     void EndLink(const TWatched& w);
     static std::string PartnerName(const TWatched& w);
     void Record(std::string line);
     std::vector<std::string> ViewChanges() const;
     void Sample(const std::string& tube, const TWatched& w);
-    void Track(TControl& control);
+    TWatched& Track(TControl& control);
     void Reset(std::int64_t clockAt);
 
     TSolubilityForm& form_;
@@ -183,8 +184,13 @@ private:
     bool leaving_ = false;
     int acting_ = 0;
 
-    std::map<const TComponent*, TWatched*> watched_;
+    std::unordered_map<const TComponent*, TWatched*> watched_;
     std::vector<std::unique_ptr<TWatched>> watchedStore_;
+    // The bench's children at the last look, their records (null: no name),
+    // and those among them with an amount and those that can change in words.
+    std::vector<TControl*> lookChildren_;
+    std::vector<TWatched*> lookSeen_, lookVessels_, lookActive_;
+    bool lookValid_ = false;
     std::map<std::string, std::vector<TTubeSample>, std::less<>> samples_;
     std::vector<std::string> tubeOrder_;
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Plays the same long random labsim scripts (benchmarks/labsim_script.py,
 # cleanings and snapshots included) with two labsim programs and compares
-# what they print and every picture they write, byte for byte. For a change
-# that must keep every output as it was: build the old state's labsim, then
+# what they print, every picture they write and the notebook's CSV at the
+# end, byte for byte. For a change that must keep every output as it was:
+# build the old state's labsim, then
 #
 #   scripts/labsim_compare.sh OLD_LABSIM NEW_LABSIM [SCRIPTS [LINES]]
 #
@@ -24,6 +25,8 @@ for ((seed = 1; seed <= scripts; ++seed)); do
   # The same file names in both runs: the pictures are written into the
   # folder the script names, so each run gets it in turn.
   python3 benchmarks/labsim_script.py --seed "$seed" --lines "$lines" --clean --snapshots "$work/shots" >"$work/script.txt"
+  # The notebook's lines at the end, as its CSV export.
+  echo "notebook $work/shots/notebook.csv" >>"$work/script.txt"
   for side in old new; do
     rm -rf "$work/shots"
     mkdir "$work/shots"

@@ -207,6 +207,46 @@ TEST(NotebookTest, EveryPourHasOneStartAndOneEndAndTheAmountsAddUp)
     }
 }
 
+// The notebook looks again only at what changed: an item that came, went or
+// got its name between two looks must still be told, once.
+TEST(NotebookTest, EveryItemOnTheBenchIsToldToHaveComeOnceAndNoneThatStays)
+{
+    int checked = 0;
+    for (unsigned seed = 20; seed <= 31; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        InProcessLab lab;
+        lab.RunScript(PupilScript(seed, 500));
+        const TSolubilityForm& form = FormOf(lab);
+        // Names start again with each bench, so counted per bench.
+        std::map<std::string, int> made, gone;
+        bool fresh = true; // no cleaning or opening: every item came by a line
+        const auto check = [&] {
+            for (const auto& [name, count] : made) EXPECT_EQ(count, 1) << name;
+            for (const auto& [name, count] : gone) EXPECT_EQ(count, 1) << name;
+        };
+        for (const TNoteLine& line : form.Notebook.Lines()) {
+            if (line.Kind == TNoteKind::Cleaned || line.Kind == TNoteKind::Opened) {
+                check();
+                made.clear();
+                gone.clear();
+                fresh = false;
+            }
+            if (line.Kind == TNoteKind::Made) ++made[line.Item];
+            if (line.Kind == TNoteKind::ThrownAway) ++gone[line.Item];
+        }
+        check();
+        if (!fresh) continue;
+        ++checked;
+        for (const TControl* c : form.ScrollBox->ControlList()) {
+            const std::string name = form.ShortNames.NameOf(*c);
+            if (name.empty() || c->ClassName() == "TWastesBox") continue;
+            EXPECT_EQ(made[name], 1) << name << " is on the bench";
+            EXPECT_EQ(gone[name], 0) << name << " is on the bench";
+        }
+    }
+    EXPECT_GT(checked, 0);
+}
+
 // ---- Replay ----
 
 struct TEndState {
