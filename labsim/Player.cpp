@@ -596,11 +596,12 @@ void Player::Replay(const Args& args)
         throw ScriptError("cannot replay " + Quoted(path) + ": " + error->Detail);
     const auto& found = std::get<std::optional<document::TRecording>>(recording);
     if (!found) throw ScriptError(Quoted(path) + " holds no recording");
-    auto begun = document::TReplay::Begin(Form(), *found);
+    // Sized first: the first bench is laid out at the size the recording saw.
+    auto begun =
+        document::TReplay::Begin(Form(), *found, [this](int width, int height) { SizeBench(width, height); });
     if (const auto* error = std::get_if<document::TLoadError>(&begun))
         throw ScriptError("cannot replay " + Quoted(path) + ": " + error->Detail);
     document::TReplay& replay = *std::get<std::unique_ptr<document::TReplay>>(begun);
-    replay.OnResize = [this](int width, int height) { SizeBench(width, height); };
     NameNewItems();
     replay.PlayToEnd([this] { Paint(); },
                      [this] {

@@ -1,8 +1,10 @@
 #include "frontend/qt/LabWindow.h"
 
+#include "app/SolubilityForm.h"
 #include "frontend/qt/Pictures.h"
 #include "frontend/qt/Texts.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -167,6 +169,7 @@ LabWindow::LabWindow(TForm& form)
     : form_(&form), watch_([this](TComponent* gone) {
           if (gone != form_) return;
           form_ = nullptr;
+          notebook_ = nullptr;
           shown_.clear();
           bench_->SetBench(nullptr);
           setEnabled(false);
@@ -194,10 +197,25 @@ LabWindow::LabWindow(TForm& form)
     else
         move(form.Left(), form.Top());
     SyncFromModel();
+
+    // The status line that speaks, of no size so that the window looks and
+    // lays out as without it.
+    if (auto* lab = dynamic_cast<TSolubilityForm*>(&form)) {
+        notebook_ = &lab->Notebook;
+        status_ = new QLabel(this);
+        status_->setObjectName(QStringLiteral("announcements"));
+        status_->setGeometry(0, 0, 0, 0);
+        status_->show();
+        clock_.start();
+        announceTimer_.setSingleShot(true);
+        connect(&announceTimer_, &QTimer::timeout, this, [this] { Announce(); });
+        token_ = notebook_->Subscribe([this](const TNoteLine& line) { Hear(line); });
+    }
 }
 
 LabWindow::~LabWindow()
 {
+    if (notebook_ != nullptr) notebook_->Unsubscribe(token_);
     bench_->SetBench(nullptr);
 }
 
@@ -394,4 +412,34 @@ void LabWindow::dropEvent(QDropEvent* e)
             if (OnFileDropped) OnFileDropped(path);
         },
         Qt::QueuedConnection);
+}
+
+void LabWindow::Hear(const TNoteLine& line)
+{
+    if (!Announced(line.Kind)) return;
+    announcer_.Add(line.Text);
+    // Said from the event loop, so that the lines of one moment go together.
+    if (!announceTimer_.isActive()) {
+        const auto at = announcer_.NextAt(clock_.elapsed());
+        announceTimer_.start(static_cast<int>(std::max<std::int64_t>(0, *at - clock_.elapsed())));
+    }
+}
+
+void LabWindow::Announce()
+{
+    const std::int64_t now = clock_.elapsed();
+    if (const auto said = announcer_.Due(now)) {
+        const QString text = QString::fromStdString(*said);
+        status_->setAccessibleName(text);
+        status_->setText(text);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        QAccessibleAnnouncementEvent event(status_, text);
+        QAccessible::updateAccessibility(&event);
+#else
+        // No announcement events before Qt 6.8: the status line's value changes.
+        QAccessibleValueChangeEvent event(status_, text);
+        QAccessible::updateAccessibility(&event);
+#endif
+    }
+    if (const auto at = announcer_.NextAt(now)) announceTimer_.start(static_cast<int>(std::max<std::int64_t>(0, *at - now)));
 }

@@ -3,10 +3,15 @@
 // client size follow the real window; the model lays out its aligned children.
 #pragma once
 
+#include "app/Announcer.h"
+#include "app/Notebook.h"
 #include "frontend/qt/BenchView.h"
 #include "frontend/qt/ComponentWatch.h"
 #include "platform/Forms.h"
 
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTimer>
 #include <QToolButton>
 #include <QWidget>
 
@@ -33,6 +38,14 @@ public:
     // over; without it the window takes no drops.
     std::function<void(const QString&)> OnFileDropped;
 
+    // The status line that tells screen readers, politely, what happens on
+    // the bench (the notebook's lines that are said), here where a screen
+    // reader is and whether or not the notebook shows; null for a form
+    // without a notebook.
+    QLabel* Announcements() const { return status_; }
+    // Forgets what waits to be said: the notebook was replaced.
+    void ClearAnnouncements() { announcer_.Clear(); }
+
 protected:
     void moveEvent(QMoveEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
@@ -48,6 +61,8 @@ private:
     void StoreGeometry();
     void PlaceChildren();
     TScrollBox* ModelBench() const;
+    void Hear(const TNoteLine& line);
+    void Announce();
 
     TForm* form_;
     ComponentWatch watch_;
@@ -55,4 +70,10 @@ private:
     std::map<const TControl*, QWidget*> shown_; // windowed controls and their widgets
     bool shownOnce_ = false;
     bool syncQueued_ = false;
+    TNotebook* notebook_ = nullptr;
+    int token_ = 0;
+    QLabel* status_ = nullptr;
+    TAnnouncer announcer_;
+    QElapsedTimer clock_;
+    QTimer announceTimer_;
 };

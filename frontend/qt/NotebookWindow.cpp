@@ -7,7 +7,6 @@
 #include "frontend/qt/Texts.h"
 #include "platform/Timers.h"
 
-#include <QAccessible>
 #include <QHideEvent>
 #include <QShowEvent>
 #include <QDir>
@@ -23,31 +22,9 @@
 
 namespace {
 
-constexpr int ReplayStep = 40; // ms of real time between two steps of a replay
-constexpr int FastSpeed = 4;
-
-struct TReplayButtonText {
-    NotebookWindow::ReplayButton Which;
-    const char* Text;
-};
-constexpr TReplayButtonText ReplayButtons[] = {
-    {NotebookWindow::ReplayButton::RealSpeed, texts::ReplayRealSpeed},
-    {NotebookWindow::ReplayButton::Faster, texts::ReplayFaster},
-    {NotebookWindow::ReplayButton::No, texts::ReplayNo},
-    {NotebookWindow::ReplayButton::Stop, texts::ReplayStop},
-};
-
-// Whether a script holds anything the pupil did, not only waits and the view.
-bool HasActions(const std::string& script)
-{
-    const auto parsed = document::TReplay::Parse(script);
-    const auto* actions = std::get_if<std::vector<document::TReplay::TAction>>(&parsed);
-    if (actions == nullptr) return false;
-    using TKind = document::TReplay::TAction::TKind;
-    // The last action marks the end and is never run.
-    return std::any_of(actions->begin(), actions->end() - 1,
-                       [](const auto& a) { return a.Kind != TKind::Resize && a.Kind != TKind::Scroll; });
-}
+constexpr document::TReplayButton ReplayButtons[] = {
+    document::TReplayButton::RealSpeed, document::TReplayButton::Faster, document::TReplayButton::No,
+    document::TReplayButton::Stop};
 
 struct TExportText {
     NotebookWindow::Export What;
@@ -76,13 +53,110 @@ bool WriteFile(const QString& path, const std::string& bytes)
 
 } // namespace
 
-NotebookWindow::NotebookWindow(TSolubilityForm& form, QtHost& host)
+NotebookHost::NotebookHost(TSolubilityForm& form, QtHost& host)
+    : form_(&form), host_(host), watch_([this](TComponent* gone) {
+          if (gone != form_) return;
+          form_ = nullptr;
+      }),
+      replay_(form, *this)
+{
+    watch_.Watch(form_);
+    steps_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&steps_, &QTimer::timeout, [this] { replay_.Step(stepClock_.restart()); });
+    replay_.AfterReset = [this] {
+        if (LabWindow* window = host_.Window()) window->ClearAnnouncements();
+        if (window_) window_->Reload();
+    };
+    form.OnNotebook = [this] { Window()->Toggle(); };
+}
+
+NotebookHost::~NotebookHost()
+{
+    replay_.Stop();
+    replay_.AfterReset = nullptr;
+    if (form_ == nullptr) return;
+    watch_.Unwatch(form_);
+    form_->OnNotebook = nullptr;
+}
+
+NotebookWindow* NotebookHost::Window()
+{
+    if (window_ || form_ == nullptr) return window_.get();
+    window_ = std::make_unique<NotebookWindow>(*form_, host_, replay_);
+    // Made while the controller already shows something.
+    if (replay_.Bar().State != document::TReplayBar::TState::Hidden) window_->ShowBar(replay_.Bar());
+    return window_.get();
+}
+
+// The bench the recording saw: the lab window is sized around it, since the
+// window lays the bench out at its own size after every action.
+void NotebookHost::SizeBench(int width, int height)
+{
+    LabWindow* window = host_.Window();
+    TScrollBox* bench = form_ != nullptr ? form_->ScrollBox : nullptr;
+    if (window == nullptr || bench == nullptr) return;
+    window->resize(window->width() + width - bench->Width(), window->height() + height - bench->Height());
+    window->SyncFromModel();
+}
+
+void NotebookHost::EnableLab(bool on)
+{
+    LabWindow* window = host_.Window();
+    if (on) {
+        if (window != nullptr) window->setEnabled(true);
+        host_.HoldClock(false);
+        return;
+    }
+    host_.HoldClock(true);
+    if (window != nullptr) {
+        window->SyncFromModel();
+        window->setEnabled(false);
+    }
+}
+
+// Painted as the pupil's session was: after each tick and each input.
+void NotebookHost::PaintTick()
+{
+    if (LabWindow* window = host_.Window()) window->Bench()->Refresh();
+}
+
+void NotebookHost::PaintAction()
+{
+    if (LabWindow* window = host_.Window()) window->SyncFromModel();
+}
+
+void NotebookHost::ShowBar(const document::TReplayBar& bar)
+{
+    using TState = document::TReplayBar::TState;
+    // An offer and a replay under way show the window; otherwise only one
+    // already made follows.
+    if (bar.State == TState::Offered || bar.State == TState::Running) Window();
+    if (window_) window_->ShowBar(bar);
+}
+
+void NotebookHost::StartSteps(int intervalMs)
+{
+    stepClock_.start();
+    steps_.start(intervalMs);
+}
+
+void NotebookHost::StopSteps()
+{
+    steps_.stop();
+}
+
+void NotebookHost::ShowMessage(const std::string& text)
+{
+    host_.ShowMessage(text);
+}
+
+NotebookWindow::NotebookWindow(TSolubilityForm& form, QtHost& host, document::TReplayOffer& replay)
     : QWidget(nullptr, Qt::Window), form_(&form), host_(host), watch_([this](TComponent* gone) {
           if (gone != form_) return;
           form_ = nullptr;
           token_ = 0;
-          StopReplay();
-      })
+      }),
+      replay_(replay)
 {
     watch_.Watch(form_);
     setWindowTitle(QString::fromUtf8(texts::NotebookCaption));
@@ -124,7 +198,7 @@ NotebookWindow::NotebookWindow(TSolubilityForm& form, QtHost& host)
     // The replay's bar: the offer of a file's recording, then the replay under way.
     // At the top, where it is seen first: what it says over its buttons.
     replayBar_ = new QWidget(this);
-    replayBar_->setAccessibleName(QString::fromUtf8(texts::ReplayCaption));
+    replayBar_->setAccessibleName(QString::fromUtf8(document::texts::ReplayCaption));
     auto* replayColumn = new QVBoxLayout(replayBar_);
     replayColumn->setContentsMargins(0, 0, 0, 0);
     replayState_ = new QLabel(replayBar_);
@@ -132,28 +206,12 @@ NotebookWindow::NotebookWindow(TSolubilityForm& form, QtHost& host)
     replayColumn->addWidget(replayState_);
     auto* replayRow = new QHBoxLayout;
     replayColumn->addLayout(replayRow);
-    for (const TReplayButtonText& b : ReplayButtons) {
-        auto* button = new QPushButton(QString::fromUtf8(b.Text), replayBar_);
-        replayButtons_[static_cast<int>(b.Which)] = button;
+    for (const ReplayButton which : ReplayButtons) {
+        auto* button = new QPushButton(QString::fromUtf8(document::ReplayButtonText(which)), replayBar_);
+        replayButtons_[static_cast<int>(which)] = button;
         replayRow->addWidget(button);
+        connect(button, &QPushButton::clicked, this, [this, which] { replay_.Press(which); });
     }
-    connect(Button(ReplayButton::RealSpeed), &QPushButton::clicked, this, [this] {
-        if (offered_) StartReplay(*offered_, 1);
-    });
-    connect(Button(ReplayButton::Faster), &QPushButton::clicked, this, [this] {
-        // Offered: begins fast; under way: goes on fast.
-        if (replay_) {
-            speed_ = FastSpeed;
-            Button(ReplayButton::Faster)->hide();
-        } else if (offered_) {
-            StartReplay(*offered_, FastSpeed);
-        }
-    });
-    connect(Button(ReplayButton::No), &QPushButton::clicked, this, [this] {
-        offered_.reset();
-        replayBar_->hide();
-    });
-    connect(Button(ReplayButton::Stop), &QPushButton::clicked, this, [this] { StopReplay(); });
     layout->insertWidget(0, replayBar_);
     replayBar_->hide();
 
@@ -169,37 +227,14 @@ NotebookWindow::NotebookWindow(TSolubilityForm& form, QtHost& host)
             DrawGraph();
     });
 
-    // The status line that speaks: in the lab window, where a screen reader
-    // is, of no size so that the window looks and lays out as before.
-    if (LabWindow* window = host_.Window()) {
-        status_ = new QLabel(window);
-        status_->setObjectName(QStringLiteral("announcements"));
-        status_->setGeometry(0, 0, 0, 0);
-        status_->show();
-    }
-    clock_.start();
-    announceTimer_.setSingleShot(true);
-    connect(&announceTimer_, &QTimer::timeout, this, [this] { Announce(); });
-
-    replayTimer_.setInterval(ReplayStep);
-    connect(&replayTimer_, &QTimer::timeout, this, [this] {
-        const std::int64_t passed = replayClock_.restart() * speed_;
-        PlayReplay(passed);
-    });
-
-    form_->OnNotebook = [this] { Toggle(); };
-    form_->Notebook.OnReset = [this] { NotebookReset(); };
     token_ = form_->Notebook.Subscribe([this](const TNoteLine& line) { AddLine(line); });
     Reload();
 }
 
 NotebookWindow::~NotebookWindow()
 {
-    StopReplay();
     if (form_ == nullptr) return;
     watch_.Unwatch(form_);
-    form_->OnNotebook = nullptr;
-    form_->Notebook.OnReset = nullptr;
     form_->Notebook.Unsubscribe(token_);
 }
 
@@ -221,6 +256,7 @@ void NotebookWindow::Place()
 void NotebookWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (graphStale_) DrawGraph();
     graphTimer_.start();
 }
 
@@ -245,7 +281,7 @@ void NotebookWindow::Toggle()
 void NotebookWindow::Reload()
 {
     lines_->clear();
-    announcer_.Clear();
+    if (LabWindow* window = host_.Window()) window->ClearAnnouncements();
     if (form_ == nullptr) return;
     for (const TNoteLine& line : form_->Notebook.Lines()) lines_->addItem(QString::fromStdString(LineText(line)));
     lines_->scrollToBottom();
@@ -257,34 +293,6 @@ void NotebookWindow::AddLine(const TNoteLine& line)
     lines_->addItem(QString::fromStdString(LineText(line)));
     lines_->scrollToBottom();
     if (line.Kind == TNoteKind::Made || line.Kind == TNoteKind::Opened) RefreshTubes();
-    if (!Announced(line.Kind)) return;
-    announcer_.Add(line.Text);
-    // Said from the event loop, so that the lines of one moment go together.
-    if (!announceTimer_.isActive()) {
-        const auto at = announcer_.NextAt(clock_.elapsed());
-        announceTimer_.start(static_cast<int>(std::max<std::int64_t>(0, *at - clock_.elapsed())));
-    }
-}
-
-void NotebookWindow::Announce()
-{
-    const std::int64_t now = clock_.elapsed();
-    if (const auto said = announcer_.Due(now)) {
-        if (status_ != nullptr) {
-            const QString text = QString::fromStdString(*said);
-            status_->setAccessibleName(text);
-            status_->setText(text);
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-            QAccessibleAnnouncementEvent event(status_, text);
-            QAccessible::updateAccessibility(&event);
-#else
-            // No announcement events before Qt 6.8: the status line's value changes.
-            QAccessibleValueChangeEvent event(status_, text);
-            QAccessible::updateAccessibility(&event);
-#endif
-        }
-    }
-    if (const auto at = announcer_.NextAt(now)) announceTimer_.start(static_cast<int>(std::max<std::int64_t>(0, *at - now)));
 }
 
 void NotebookWindow::RefreshTubes()
@@ -301,7 +309,9 @@ void NotebookWindow::RefreshTubes()
 
 void NotebookWindow::DrawGraph()
 {
-    if (form_ == nullptr) return;
+    // Hidden, nobody sees it: drawn when shown.
+    graphStale_ = !isVisible();
+    if (form_ == nullptr || graphStale_) return;
     if (tubes_->count() == 0) {
         graph_->setPixmap({});
         graph_->setText(QString::fromUtf8(texts::NotebookNoTube));
@@ -345,127 +355,23 @@ QString NotebookWindow::ReplayState() const
     return replayBar_->isHidden() ? QString() : replayState_->text();
 }
 
-void NotebookWindow::ShowReplayBar(const char* state, bool offer)
+void NotebookWindow::ShowBar(const document::TReplayBar& bar)
 {
-    replayState_->setText(QString::fromUtf8(state));
-    Button(ReplayButton::RealSpeed)->setVisible(offer);
-    Button(ReplayButton::No)->setVisible(offer);
-    Button(ReplayButton::Faster)->setVisible(offer || (replay_ && speed_ < FastSpeed));
-    Button(ReplayButton::Stop)->setVisible(replay_ != nullptr);
+    using TState = document::TReplayBar::TState;
+    if (bar.State == TState::Hidden) {
+        replayBar_->hide();
+        return;
+    }
+    replayState_->setText(QString::fromUtf8(bar.Text));
+    for (const ReplayButton which : ReplayButtons) Button(which)->setVisible(bar.Shows(which));
     replayBar_->show();
     // Taller by the bar where the lab window is short.
     const int least = minimumSizeHint().height();
     if (height() < least) resize(width(), least);
-}
-
-// The core replaced the notebook: a new bench, a file opened, or a replay's
-// first bench. A file whose notebook holds the pupil's actions is offered.
-void NotebookWindow::NotebookReset()
-{
-    Reload();
-    // A replay's own first bench, or one replaced under it, is not offered.
-    if (beginning_ || replay_ || form_ == nullptr) return;
-    offered_.reset();
-    replayBar_->hide();
-    const TNotebook& book = form_->Notebook;
-    std::string script = book.Script();
-    if (offering_ && HasActions(script)) OfferReplay({book.ScriptStart(), std::move(script)});
-}
-
-void NotebookWindow::OfferReplay(const document::TRecording& recording)
-{
-    offered_ = recording;
-    ShowReplayBar(texts::ReplayQuestion, true);
-    if (!isVisible()) Toggle();
-}
-
-bool NotebookWindow::StartReplay(const document::TRecording& recording, int speed)
-{
-    if (form_ == nullptr) return false;
-    StopReplay();
-    // Kept: Begin replaces the notebook, and with it what was offered.
-    const document::TRecording kept = recording;
-    // A new laboratory's bench is laid out at the size it is made at: the
-    // size the recording saw from its start.
-    const auto parsed = document::TReplay::Parse(kept.Script);
-    if (const auto* actions = std::get_if<std::vector<document::TReplay::TAction>>(&parsed))
-        for (const auto& a : *actions) {
-            if (a.At > 0 || a.Kind == document::TReplay::TAction::TKind::Call ||
-                a.Kind == document::TReplay::TAction::TKind::Press)
-                break;
-            if (a.Kind == document::TReplay::TAction::TKind::Resize) SizeBench(a.X, a.Y);
-        }
-    beginning_ = true;
-    auto begun = document::TReplay::Begin(*form_, kept);
-    beginning_ = false;
-    if (auto* error = std::get_if<document::TLoadError>(&begun)) {
-        host_.ShowMessage(error->Message);
-        return false;
+    // Offered: shown beside the lab window; under way: shown and kept in place.
+    if (bar.State == TState::Offered && !isVisible()) Toggle();
+    if (bar.State == TState::Running) {
+        Place();
+        show();
     }
-    offered_.reset();
-    replay_ = std::move(std::get<std::unique_ptr<document::TReplay>>(begun));
-    replay_->OnResize = [this](int width, int height) { SizeBench(width, height); };
-    speed_ = std::max(1, speed);
-    // The replay drives the timers and the bench; the pupil's hands stay off.
-    host_.HoldClock(true);
-    if (LabWindow* window = host_.Window()) {
-        window->SyncFromModel();
-        window->setEnabled(false);
-    }
-    ShowReplayBar(texts::ReplayRunning, false);
-    Place();
-    show();
-    replayClock_.start();
-    replayTimer_.start();
-    return true;
-}
-
-// The bench the recording saw: the lab window is sized around it, since the
-// window lays the bench out at its own size after every action.
-void NotebookWindow::SizeBench(int width, int height)
-{
-    LabWindow* window = host_.Window();
-    TScrollBox* bench = form_ != nullptr ? form_->ScrollBox : nullptr;
-    if (window == nullptr || bench == nullptr) return;
-    window->resize(window->width() + width - bench->Width(), window->height() + height - bench->Height());
-    window->SyncFromModel();
-}
-
-void NotebookWindow::PlayReplay(std::int64_t ms)
-{
-    if (!replay_) return;
-    LabWindow* window = host_.Window();
-    // Painted as the pupil's session was: after each tick and each input.
-    const auto tick = [window] {
-        if (window != nullptr) window->Bench()->Refresh();
-    };
-    const auto action = [window] {
-        if (window != nullptr) window->SyncFromModel();
-    };
-    // An action may show a box whose loop runs this window's timer and
-    // buttons: the replay goes on, and stops, once that action is over.
-    if (playing_) return;
-    playing_ = true;
-    replay_->Play(ms, tick, action);
-    playing_ = false;
-    tick();
-    if (stopAsked_) {
-        StopReplay();
-        return;
-    }
-    if (replay_->Finished()) {
-        StopReplay();
-        ShowReplayBar(texts::ReplayDone, false);
-    }
-}
-
-void NotebookWindow::StopReplay()
-{
-    replayTimer_.stop();
-    stopAsked_ = playing_;
-    if (!replay_ || playing_) return;
-    replay_.reset();
-    replayBar_->hide();
-    if (LabWindow* window = host_.Window()) window->setEnabled(true);
-    host_.HoldClock(false);
 }

@@ -287,7 +287,7 @@ LabWindow* QtHost::Show(TForm& form)
         files_ = std::make_unique<BenchFiles>(*lab, *this, autosaveFile_);
         window_->Bench()->OnRefresh = [this] { files_->Changed(); };
         window_->OnFileDropped = [this](const QString& path) { files_->Open(path); };
-        notebook_ = std::make_unique<NotebookWindow>(*lab, *this);
+        notebook_ = std::make_unique<NotebookHost>(*lab, *this);
     }
     window_->show();
     return window_.get();
@@ -300,9 +300,9 @@ void QtHost::Run(TForm& mainForm)
     if (files_)
         QTimer::singleShot(0, window_.get(), [this] {
             // The autosave after a crash comes back as it was, not offered for a replay.
-            notebook_->SetOffering(!startFile_.isEmpty());
+            notebook_->Replay().SetOffering(!startFile_.isEmpty());
             files_->Start(startFile_);
-            notebook_->SetOffering(true);
+            notebook_->Replay().SetOffering(true);
         });
     QApplication::exec();
     // The pupil closed the window: the next start is a fresh bench.

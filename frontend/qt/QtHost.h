@@ -51,8 +51,10 @@ public:
     LabWindow* Window() const { return window_.get(); }
     // The lab window's bench files, or null for another form.
     BenchFiles* Files() const { return files_.get(); }
-    // The lab window's notebook, or null for another form.
-    NotebookWindow* Notebook() const { return notebook_.get(); }
+    // The lab window's notebook, made now if it is not yet; null for another form.
+    NotebookWindow* Notebook() const { return notebook_ ? notebook_->Window() : nullptr; }
+    // Its replay and the rest of it that lives with the bench; null for another form.
+    NotebookHost* NotebookSide() const { return notebook_.get(); }
 
     // Before Show: where the bench is autosaved (empty, the default: nowhere),
     // and the file Run opens once the window is up.
@@ -98,7 +100,7 @@ private:
 
     std::unique_ptr<LabWindow> window_;
     std::unique_ptr<BenchFiles> files_;
-    std::unique_ptr<NotebookWindow> notebook_;
+    std::unique_ptr<NotebookHost> notebook_;
     QString autosaveFile_;
     QString startFile_;
     std::unique_ptr<QObject> sound_;

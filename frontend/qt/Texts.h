@@ -45,14 +45,6 @@ inline constexpr const char* CsvName = "τετράδιο.csv";
 inline constexpr const char* HtmlName = "τετράδιο.html";
 inline constexpr const char* PngName = "γράφημα.png";
 
-// A file with a recording of what a pupil did.
-inline constexpr const char* ReplayCaption = "Επανάληψη πειράματος";
-inline constexpr const char* ReplayQuestion = "Το αρχείο κρατά τι έκανε ο μαθητής. Να το δεις να ξαναγίνεται;";
-inline constexpr const char* ReplayRealSpeed = "Με κανονική ταχύτητα";
-inline constexpr const char* ReplayFaster = "Τέσσερις φορές πιο γρήγορα";
-inline constexpr const char* ReplayNo = "Όχι";
-inline constexpr const char* ReplayRunning = "Επανάληψη σε εξέλιξη…";
-inline constexpr const char* ReplayDone = "Η επανάληψη τελείωσε.";
-inline constexpr const char* ReplayStop = "Σταμάτημα";
+// The replay's bar: the core's table has its texts (document/Texts.h).
 
 } // namespace texts

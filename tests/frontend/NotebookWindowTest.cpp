@@ -47,8 +47,10 @@ protected:
         Application->CreateForm(form);
         window = host->Show(*form);
         QCoreApplication::processEvents();
-        notebook = host->Notebook();
-        ASSERT_NE(notebook, nullptr);
+        if (MakesNotebook()) {
+            notebook = host->Notebook();
+            ASSERT_NE(notebook, nullptr);
+        }
         // The session's time is the test's: timers tick only when it says.
         host->HoldClock(true);
     }
@@ -59,6 +61,8 @@ protected:
         SetCurrentHost(nullptr);
         host.reset();
     }
+
+    virtual bool MakesNotebook() const { return true; }
 
     // Time passes on the laboratory's clock, the timers ticking.
     static void Wait(std::int64_t ms) { TTimerService::Instance().Advance(ms); }
@@ -317,7 +321,7 @@ TEST_F(NotebookWindowTest, OpeningAFileWithARecordingOffersItsReplayWithoutBlock
     EXPECT_TRUE(notebook->isVisible());
     EXPECT_TRUE(window->isEnabled()) << "until the replay begins the bench is the pupil's";
     EXPECT_FALSE(notebook->Replaying());
-    EXPECT_EQ(notebook->ReplayState(), QString::fromUtf8(texts::ReplayQuestion));
+    EXPECT_EQ(notebook->ReplayState(), QString::fromUtf8(document::texts::ReplayQuestion));
     for (const auto which : {NotebookWindow::ReplayButton::RealSpeed, NotebookWindow::ReplayButton::Faster,
                              NotebookWindow::ReplayButton::No})
         EXPECT_TRUE(notebook->Button(which)->isVisible());
@@ -326,14 +330,14 @@ TEST_F(NotebookWindowTest, OpeningAFileWithARecordingOffersItsReplayWithoutBlock
     notebook->Button(NotebookWindow::ReplayButton::RealSpeed)->click();
     ASSERT_TRUE(notebook->Replaying());
     EXPECT_FALSE(window->isEnabled());
-    EXPECT_EQ(notebook->ReplayState(), QString::fromUtf8(texts::ReplayRunning));
+    EXPECT_EQ(notebook->ReplayState(), QString::fromUtf8(document::texts::ReplayRunning));
     EXPECT_TRUE(notebook->Button(NotebookWindow::ReplayButton::Stop)->isVisible());
     EXPECT_TRUE(notebook->Button(NotebookWindow::ReplayButton::Faster)->isVisible()) << "real speed can go faster";
     EXPECT_EQ(form->Notebook.Lines().size(), 0u) << "the replay begins at the recording's first bench";
     for (int guard = 0; notebook->Replaying() && guard < 100000; ++guard) notebook->PlayReplay(100);
     EXPECT_FALSE(notebook->Replaying());
     EXPECT_TRUE(window->isEnabled());
-    EXPECT_EQ(notebook->ReplayState(), QString::fromUtf8(texts::ReplayDone));
+    EXPECT_EQ(notebook->ReplayState(), QString::fromUtf8(document::texts::ReplayDone));
     EXPECT_EQ(BenchFile(), saved);
 }
 
@@ -381,6 +385,67 @@ TEST_F(NotebookWindowTest, AFileWithoutActionsOffersNoReplay)
     EXPECT_FALSE(notebook->isVisible());
 }
 
+// The notebook window is made only when needed: by the pupil's button, or
+// by the offer of a file's replay. Until it shows, it draws no graph.
+class NotebookMadeLaterTest : public NotebookWindowTest {
+protected:
+    bool MakesNotebook() const override { return false; }
+    bool Made() const { return host->NotebookSide()->WindowMade(); }
+};
+
+TEST_F(NotebookMadeLaterTest, ByTheOfferOfAReplayAndItDrawsItsGraphOnlyWhenShown)
+{
+    const auto made = [&] { return Made(); };
+    ASSERT_NE(host->NotebookSide(), nullptr);
+    EXPECT_FALSE(made()) << "not at start";
+    ShortLesson();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(made()) << "not for the notebook's lines";
+    ASSERT_NE(window->Announcements(), nullptr) << "the status line is the lab window's";
+
+    // The offer makes it, shown, with the bar.
+    const QString path = folder.filePath("made.orventila");
+    ASSERT_TRUE(host->Files()->SaveTo(path));
+    EXPECT_FALSE(made());
+    ASSERT_TRUE(host->Files()->Open(path));
+    ASSERT_TRUE(made());
+    notebook = host->Notebook();
+    EXPECT_TRUE(notebook->isVisible());
+    EXPECT_TRUE(notebook->Offered());
+    EXPECT_EQ(notebook->ReplayState(), QString::fromUtf8(document::texts::ReplayQuestion));
+    EXPECT_EQ(notebook->Lines()->count(), static_cast<int>(form->Notebook.Lines().size()));
+
+    // Hidden, new tubes do not redraw the graph; shown, it is the tube's.
+    notebook->Toggle();
+    ASSERT_FALSE(notebook->isVisible());
+    notebook->Graph()->setPixmap({});
+    form->CMTubeClick(form);
+    form->CMTubeClick(form);
+    Wait(300);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(notebook->Graph()->pixmap().isNull()) << "drawn while hidden";
+    notebook->Toggle();
+    ASSERT_TRUE(notebook->isVisible());
+    const std::string tube = notebook->TubeChoice()->currentText().toStdString();
+    ASSERT_FALSE(tube.empty());
+    TBitmap expected;
+    DrawTubeGraph(expected, form->Notebook.SamplesOf(tube), form->Notebook.Clock(), GraphWidth, GraphHeight);
+    EXPECT_EQ(notebook->Graph()->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
+              ToImage(expected).convertToFormat(QImage::Format_RGB32));
+
+}
+
+TEST_F(NotebookMadeLaterTest, ByThePupilsButton)
+{
+    form->CMTubeClick(form);
+    EXPECT_FALSE(Made());
+    window->ButtonFor(form->NotebookSB)->click();
+    ASSERT_TRUE(Made());
+    notebook = host->Notebook();
+    EXPECT_TRUE(WaitFor([&] { return notebook->isVisible(); }));
+    EXPECT_EQ(notebook->Lines()->count(), static_cast<int>(form->Notebook.Lines().size()));
+}
+
 // What a screen reader hears: the status line in the lab window, as it
 // changes. (Offscreen, Qt 6.4 has no accessibility bridge and hands no
 // update events to a handler, so the line itself is watched.)
@@ -396,7 +461,7 @@ bool Listen()
 TEST_F(NotebookWindowTest, APoursStartAndEndAreAnnouncedPolitely)
 {
     heard.clear();
-    speaker = notebook->Announcements();
+    speaker = window->Announcements();
     ASSERT_NE(speaker, nullptr);
     ShortLesson([] { WaitFor([] { return Listen() || !heard.empty(); }, 3000); });
     WaitFor([] { return Listen() || heard.size() >= 2; }, 3000);

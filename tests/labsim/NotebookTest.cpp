@@ -426,6 +426,37 @@ TLabsimEnd ExpectReplayedAlike(const std::string& script, const std::string& tag
     return recorded;
 }
 
+// A recording replayed in a window of another size: the replay makes its
+// first bench at the recorded size (a new laboratory's bench places its
+// bin from the size it is made at), so that it ends in the same bench
+// file, state and PNG.
+TEST(NotebookTest, AReplayInAWindowOfAnotherSizeEndsInTheRecordedBench)
+{
+    for (unsigned seed = 40; seed < 42; ++seed) {
+        const std::string tag = "sized-" + std::to_string(seed);
+        const TLabsimEnd recorded = LabsimEnd("call CMRodClick\ncall CMTubeClick\ncall CMWaterClick\nwait 250\n" +
+                                                  PupilScript(seed, 80) + "wait 300\n",
+                                              tag + "-recorded");
+        ASSERT_FALSE(recorded.State.empty()) << recorded.Out;
+        const struct {
+            int Width;
+            int Height;
+        } sizes[] = {{700, 450}, {380, 300}, {1000, 640}};
+        for (const auto& size : sizes) {
+            const std::string other = std::to_string(size.Width) + "x" + std::to_string(size.Height);
+            SCOPED_TRACE(tag + " in " + other);
+            const TLabsimEnd replayed =
+                LabsimEnd("resize " + std::to_string(size.Width) + " " + std::to_string(size.Height) + "\nreplay " +
+                              recorded.Path + "\n",
+                          tag + "-in-" + other);
+            ASSERT_EQ(replayed.Out.find("\"error\""), std::string::npos) << replayed.Out;
+            EXPECT_EQ(FirstDifference(recorded.State, replayed.State), "");
+            EXPECT_EQ(FirstDifference(recorded.File, replayed.File), "");
+            EXPECT_TRUE(recorded.Picture == replayed.Picture) << "the PNGs differ";
+        }
+    }
+}
+
 TEST_P(KeysRecorded, AndReplayedToTheSameBenchAndKeyboard)
 {
     const KeysRecordCase& c = GetParam();
