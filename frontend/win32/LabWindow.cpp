@@ -104,12 +104,10 @@ LabWindow::LabWindow(HINSTANCE instance, TForm& form)
     }
     window_ = CreateWindowExW(0, MainClass, win32::Widen(form.Caption).c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                               CW_USEDEFAULT, CW_USEDEFAULT, 640, 480, nullptr, nullptr, instance, nullptr);
-    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LabWindow::MainProc));
+    win32::AttachWindow<LabWindow, &LabWindow::window_, &LabWindow::Main>(window_, this);
     benchWindow_ = CreateWindowExW(0, BenchClass, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 1, 1, window_, nullptr,
                                    instance, nullptr);
-    SetWindowLongPtrW(benchWindow_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    SetWindowLongPtrW(benchWindow_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LabWindow::BenchProc));
+    win32::AttachWindow<LabWindow, &LabWindow::benchWindow_, &LabWindow::BenchMessage>(benchWindow_, this);
     horz_ = CreateWindowExW(0, L"SCROLLBAR", nullptr, WS_CHILD | SBS_HORZ, 0, 0, 1, 1, window_, nullptr, instance, nullptr);
     vert_ = CreateWindowExW(0, L"SCROLLBAR", nullptr, WS_CHILD | SBS_VERT, 0, 0, 1, 1, window_, nullptr, instance, nullptr);
     tips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
@@ -647,28 +645,6 @@ void LabWindow::BenchMouse(UINT msg, WPARAM wp, LPARAM lp)
     default: break;
     }
     Refresh();
-}
-
-LRESULT CALLBACK LabWindow::MainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
-{
-    auto* self = reinterpret_cast<LabWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (msg == WM_NCDESTROY && self != nullptr) {
-        // The last message: the window is gone from now on.
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        self->window_ = nullptr;
-    }
-    return self != nullptr && self->window_ != nullptr ? self->Main(msg, wp, lp) : DefWindowProcW(hwnd, msg, wp, lp);
-}
-
-LRESULT CALLBACK LabWindow::BenchProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
-{
-    auto* self = reinterpret_cast<LabWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (msg == WM_NCDESTROY && self != nullptr) {
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        self->benchWindow_ = nullptr;
-        return DefWindowProcW(hwnd, msg, wp, lp);
-    }
-    return self != nullptr ? self->BenchMessage(msg, wp, lp) : DefWindowProcW(hwnd, msg, wp, lp);
 }
 
 // A menu entry's picture (premultiplied alpha), centred in its place.

@@ -69,8 +69,6 @@ public:
     win32::Accessibility* Access() const { return access_.get(); }
 
 private:
-    static LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
-    static LRESULT CALLBACK BenchProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     LRESULT Main(UINT msg, WPARAM wp, LPARAM lp);
     LRESULT BenchMessage(UINT msg, WPARAM wp, LPARAM lp);
 

@@ -68,8 +68,7 @@ NotebookWindow::NotebookWindow(HINSTANCE instance, TSolubilityForm& form, LabWin
     window_ = CreateWindowExW(0, NotebookClass, win32::Widen(texts::NotebookCaption).c_str(),
                               WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, 400, 600,
                               lab_.Handle(), nullptr, instance, nullptr);
-    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&NotebookWindow::Proc));
+    win32::AttachWindow<NotebookWindow, &NotebookWindow::window_, &NotebookWindow::Message>(window_, this);
     const auto child = [&](const wchar_t* cls, const std::wstring& text, DWORD style, int id) {
         HWND h = CreateWindowExW(0, cls, text.c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 1, 1, window_,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
@@ -80,8 +79,7 @@ NotebookWindow::NotebookWindow(HINSTANCE instance, TSolubilityForm& form, LabWin
     label_ = child(L"STATIC", win32::Widen(texts::NotebookTube), SS_LEFT | SS_CENTERIMAGE, 0);
     tubes_ = child(L"COMBOBOX", {}, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, TubesId);
     graph_ = child(GraphClass, {}, 0, 0);
-    SetWindowLongPtrW(graph_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    SetWindowLongPtrW(graph_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&NotebookWindow::GraphProc));
+    win32::AttachWindow<NotebookWindow, &NotebookWindow::graph_, &NotebookWindow::GraphMessage>(graph_, this);
     for (int i = 0; i < static_cast<int>(std::size(Exports)); ++i)
         exports_[i] = child(L"BUTTON", win32::Widen(Exports[i].Button), BS_PUSHBUTTON | WS_TABSTOP, FirstExportId + i);
 
@@ -294,41 +292,20 @@ void NotebookWindow::Exported(Export what)
     if (!path.empty()) WriteExport(what, path);
 }
 
-LRESULT CALLBACK NotebookWindow::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+LRESULT NotebookWindow::GraphMessage(UINT msg, WPARAM wp, LPARAM lp)
 {
-    auto* self = reinterpret_cast<NotebookWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (msg == WM_NCDESTROY && self != nullptr) {
-        // Gone with the lab window that owns it.
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        self->window_ = nullptr;
-        return DefWindowProcW(hwnd, msg, wp, lp);
-    }
-    return self != nullptr ? self->Message(msg, wp, lp) : DefWindowProcW(hwnd, msg, wp, lp);
-}
-
-LRESULT CALLBACK NotebookWindow::GraphProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
-{
-    auto* self = reinterpret_cast<NotebookWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (self == nullptr) return DefWindowProcW(hwnd, msg, wp, lp);
     switch (msg) {
     case WM_PAINT: {
         PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        self->PaintGraph(dc);
-        EndPaint(hwnd, &ps);
+        HDC dc = BeginPaint(graph_, &ps);
+        PaintGraph(dc);
+        EndPaint(graph_, &ps);
         return 0;
     }
-    case WM_PRINTCLIENT:
-        self->PaintGraph(reinterpret_cast<HDC>(wp));
-        return 0;
+    case WM_PRINTCLIENT: PaintGraph(reinterpret_cast<HDC>(wp)); return 0;
     case WM_ERASEBKGND: return 1;
-    case WM_NCDESTROY:
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        self->graph_ = nullptr;
-        break;
-    default: break;
+    default: return DefWindowProcW(graph_, msg, wp, lp);
     }
-    return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
 LRESULT NotebookWindow::Message(UINT msg, WPARAM wp, LPARAM lp)

@@ -46,9 +46,8 @@ public:
     const TBitmap& GraphImage() const { return image_; }
 
 private:
-    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
-    static LRESULT CALLBACK GraphProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     LRESULT Message(UINT msg, WPARAM wp, LPARAM lp);
+    LRESULT GraphMessage(UINT msg, WPARAM wp, LPARAM lp);
     void PaintGraph(HDC dc);
     void Place();
     void Layout();
