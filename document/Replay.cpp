@@ -103,7 +103,8 @@ std::variant<std::vector<TReplay::TAction>, std::string> TReplay::Parse(std::str
     return actions;
 }
 
-std::variant<std::unique_ptr<TReplay>, TLoadError> TReplay::Begin(TSolubilityForm& form, const TRecording& recording)
+std::variant<std::unique_ptr<TReplay>, TLoadError> TReplay::Begin(TSolubilityForm& form, const TRecording& recording,
+                                                                  std::function<void(int, int)> onResize)
 {
     auto parsed = Parse(recording.Script);
     if (const auto* why = std::get_if<std::string>(&parsed))
@@ -115,13 +116,20 @@ std::variant<std::unique_ptr<TReplay>, TLoadError> TReplay::Begin(TSolubilityFor
     std::vector<TAction> actions = std::move(std::get<std::vector<TAction>>(parsed));
     const std::int64_t length = actions.back().At;
     actions.pop_back();
+    auto replay = std::unique_ptr<TReplay>(new TReplay(form, std::move(actions), length));
+    replay->OnResize = std::move(onResize);
+    // The sizes before the pupil's first action on the bench.
+    for (const TAction& a : replay->actions_) {
+        if (a.At > 0 || a.Kind == TAction::TKind::Call || a.Kind == TAction::TKind::Press) break;
+        if (a.Kind == TAction::TKind::Resize) replay->Run(a);
+    }
     if (recording.Start.empty()) {
         form.NewBench();
     } else {
         auto loaded = LoadBench(form, recording.Start);
         if (auto* error = std::get_if<TLoadError>(&loaded)) return std::move(*error);
     }
-    return std::unique_ptr<TReplay>(new TReplay(form, std::move(actions), length));
+    return replay;
 }
 
 TReplay::TReplay(TSolubilityForm& form, std::vector<TAction> actions, std::int64_t length)

@@ -25,7 +25,11 @@ public:
     // Puts the recording's first bench in place (a new laboratory's, or the
     // bench file it started from) and gets ready to play; or says why not,
     // leaving the bench: a damaged start, or a line the recorder never writes.
-    static std::variant<std::unique_ptr<TReplay>, TLoadError> Begin(TSolubilityForm& form, const TRecording& recording);
+    // onResize becomes OnResize; the size the recording saw from its start is
+    // given to it before the first bench is made, since a new bench is laid
+    // out (and its bin placed) at the size it is made at.
+    static std::variant<std::unique_ptr<TReplay>, TLoadError> Begin(TSolubilityForm& form, const TRecording& recording,
+                                                                    std::function<void(int, int)> onResize = {});
 
     std::int64_t Length() const { return length_; }  // ms the whole recording lasts
     std::int64_t Position() const { return position_; }

@@ -1,4 +1,4 @@
-// What the pupil reads about bench files, in one table so a teacher can
+// What the pupil reads about bench files and their replay, in one table so a teacher can
 // review the wording. %s stands for the detail the message names.
 #pragma once
 
@@ -16,5 +16,16 @@ inline constexpr const char* BadLink = "Το αρχείο συνδέει ένα 
 // When the host cannot read or write the file at all.
 inline constexpr const char* CannotRead = "Δεν μπόρεσα να διαβάσω το αρχείο.";
 inline constexpr const char* CannotWrite = "Δεν μπόρεσα να αποθηκεύσω το πείραμα σε αυτό το αρχείο.";
+
+// A file with a recording of what a pupil did: the bar that offers and
+// follows its replay, the same in every desktop host.
+inline constexpr const char* ReplayCaption = "Επανάληψη πειράματος";
+inline constexpr const char* ReplayQuestion = "Το αρχείο κρατά τι έκανε ο μαθητής. Να το δεις να ξαναγίνεται;";
+inline constexpr const char* ReplayRealSpeed = "Με κανονική ταχύτητα";
+inline constexpr const char* ReplayFaster = "Τέσσερις φορές πιο γρήγορα";
+inline constexpr const char* ReplayNo = "Όχι";
+inline constexpr const char* ReplayRunning = "Επανάληψη σε εξέλιξη…";
+inline constexpr const char* ReplayDone = "Η επανάληψη τελείωσε.";
+inline constexpr const char* ReplayStop = "Σταμάτημα";
 
 } // namespace document::texts
