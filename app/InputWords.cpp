@@ -8,10 +8,22 @@ constexpr TKeyWord Keys[] = {
     {"delete", TKey::Delete}, {"f1", TKey::F1},
 };
 
-constexpr struct {
-    std::string_view Word;
+struct TButtonWord {
+    std::string_view Name;
     TMouseButton Button;
-} Buttons[] = {{"left", mbLeft}, {"right", mbRight}, {"middle", mbMiddle}};
+};
+
+constexpr TButtonWord Buttons[] = {{"left", mbLeft}, {"right", mbRight}, {"middle", mbMiddle}};
+
+// One lookup for both tables, either way round: the row whose from equals
+// value gives its to.
+template <class Row, class From, class To, std::size_t N>
+std::optional<To> Look(const Row (&table)[N], From Row::*from, To Row::*to, const From& value)
+{
+    for (const Row& row : table)
+        if (row.*from == value) return row.*to;
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -22,16 +34,12 @@ std::span<const TKeyWord> KeyWords()
 
 std::optional<TKey> KeyNamed(std::string_view name)
 {
-    for (const TKeyWord& k : Keys)
-        if (k.Name == name) return k.Key;
-    return std::nullopt;
+    return Look(Keys, &TKeyWord::Name, &TKeyWord::Key, name);
 }
 
 std::string_view KeyWord(TKey key)
 {
-    for (const TKeyWord& k : Keys)
-        if (k.Key == key) return k.Name;
-    return {};
+    return Look(Keys, &TKeyWord::Key, &TKeyWord::Name, key).value_or(std::string_view{});
 }
 
 std::string KeyWordList()
@@ -47,14 +55,10 @@ std::string KeyWordList()
 
 std::optional<TMouseButton> ButtonNamed(std::string_view word)
 {
-    for (const auto& b : Buttons)
-        if (b.Word == word) return b.Button;
-    return std::nullopt;
+    return Look(Buttons, &TButtonWord::Name, &TButtonWord::Button, word);
 }
 
 std::string_view ButtonWord(TMouseButton button)
 {
-    for (const auto& b : Buttons)
-        if (b.Button == button) return b.Word;
-    return {};
+    return Look(Buttons, &TButtonWord::Button, &TButtonWord::Name, button).value_or(std::string_view{});
 }

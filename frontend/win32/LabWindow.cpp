@@ -104,12 +104,10 @@ LabWindow::LabWindow(HINSTANCE instance, TForm& form)
     }
     window_ = CreateWindowExW(0, MainClass, win32::Widen(form.Caption).c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                               CW_USEDEFAULT, CW_USEDEFAULT, 640, 480, nullptr, nullptr, instance, nullptr);
-    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LabWindow::MainProc));
+    win32::AttachWindow<LabWindow, &LabWindow::window_, &LabWindow::Main>(window_, this);
     benchWindow_ = CreateWindowExW(0, BenchClass, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 1, 1, window_, nullptr,
                                    instance, nullptr);
-    SetWindowLongPtrW(benchWindow_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    SetWindowLongPtrW(benchWindow_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LabWindow::BenchProc));
+    win32::AttachWindow<LabWindow, &LabWindow::benchWindow_, &LabWindow::BenchMessage>(benchWindow_, this);
     horz_ = CreateWindowExW(0, L"SCROLLBAR", nullptr, WS_CHILD | SBS_HORZ, 0, 0, 1, 1, window_, nullptr, instance, nullptr);
     vert_ = CreateWindowExW(0, L"SCROLLBAR", nullptr, WS_CHILD | SBS_VERT, 0, 0, 1, 1, window_, nullptr, instance, nullptr);
     tips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
@@ -135,6 +133,10 @@ LabWindow::LabWindow(HINSTANCE instance, TForm& form)
     tool.lpszText = hintText_.data();
     SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 
+    PointerType = [](UINT32 id, POINTER_INPUT_TYPE& type) { return native::PointerType(id, type); };
+    Now = [] { return static_cast<std::int64_t>(GetTickCount64()); };
+    // The long press shows our own cue, not the system's.
+    native::QuietPressAndHold(benchWindow_);
     SetScale(win32::ScaleForDpi(native::DpiOf(window_)));
     SyncFromModel();
     access_ = std::make_unique<win32::Accessibility>(*this);
@@ -609,6 +611,26 @@ void LabWindow::UpdateBenchHint(int x, int y)
 void LabWindow::BenchMouse(UINT msg, WPARAM wp, LPARAM lp)
 {
     if (bench_ == nullptr) return;
+    // A finger holds the bench: the mouse waits, and the releases of the
+    // buttons it pressed meanwhile are not heard either.
+    const bool press = msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_MBUTTONDOWN;
+    const bool release = msg == WM_LBUTTONUP || msg == WM_RBUTTONUP || msg == WM_MBUTTONUP;
+    const WPARAM bit = msg == WM_LBUTTONDOWN || msg == WM_LBUTTONUP   ? MK_LBUTTON
+                       : msg == WM_RBUTTONDOWN || msg == WM_RBUTTONUP ? MK_RBUTTON
+                       : msg == WM_MBUTTONDOWN || msg == WM_MBUTTONUP ? MK_MBUTTON
+                                                                      : 0;
+    if (fingerOn_) {
+        if (press) droppedButtons_ |= bit;
+        if (release) droppedButtons_ &= ~bit;
+        return;
+    }
+    if (release && (droppedButtons_ & bit) != 0) {
+        droppedButtons_ &= ~bit;
+        return;
+    }
+    if (press) droppedButtons_ &= ~bit;
+    droppedButtons_ &= wp;
+    wp &= ~droppedButtons_;
     const int x = win32::ToLogical(GET_X_LPARAM(lp), scale_);
     const int y = win32::ToLogical(GET_Y_LPARAM(lp), scale_);
     const bool alt = GetKeyState(VK_MENU) < 0;
@@ -649,26 +671,72 @@ void LabWindow::BenchMouse(UINT msg, WPARAM wp, LPARAM lp)
     Refresh();
 }
 
-LRESULT CALLBACK LabWindow::MainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+// A touch or pen pointer on the bench becomes the mouse through the gesture
+// machine; the first finger drives it, later ones are ignored until it is up.
+// True when the message is taken, so that Windows makes no mouse messages of
+// it. Mouse pointers are left to the mouse messages.
+bool LabWindow::BenchPointer(UINT msg, WPARAM wp, LPARAM lp)
 {
-    auto* self = reinterpret_cast<LabWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (msg == WM_NCDESTROY && self != nullptr) {
-        // The last message: the window is gone from now on.
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        self->window_ = nullptr;
+    const UINT32 id = GET_POINTERID_WPARAM(wp);
+    POINTER_INPUT_TYPE type = PT_POINTER;
+    if (!PointerType || !PointerType(id, type) || (type != PT_TOUCH && type != PT_PEN)) return false;
+    if (fingerOn_ && id != finger_) return true;
+    const std::int64_t now = Now();
+    POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    ScreenToClient(benchWindow_, &at);
+    const int x = win32::ToLogical(at.x, scale_);
+    const int y = win32::ToLogical(at.y, scale_);
+    switch (msg) {
+    case WM_POINTERDOWN:
+        // A mouse holding the bench keeps it.
+        if (fingerOn_ || bench_ == nullptr || (bench_->Buttons() & (ssLeft | ssRight | ssMiddle)) != 0) return true;
+        fingerOn_ = true;
+        finger_ = id;
+        SetFocus(window_);
+        SetStop(OnBench);
+        ApplyGesture(touch_.Down(x, y, now));
+        break;
+    case WM_POINTERUPDATE:
+        if (fingerOn_) ApplyGesture(touch_.Move(x, y, now));
+        break;
+    case WM_POINTERUP:
+        if (!fingerOn_) break;
+        fingerOn_ = false;
+        ApplyGesture(IS_POINTER_CANCELED_WPARAM(wp) ? touch_.Cancel() : touch_.Up(x, y, now));
+        break;
+    case WM_POINTERCAPTURECHANGED:
+        if (!fingerOn_) break;
+        fingerOn_ = false;
+        ApplyGesture(touch_.Cancel());
+        break;
+    default: break;
     }
-    return self != nullptr && self->window_ != nullptr ? self->Main(msg, wp, lp) : DefWindowProcW(hwnd, msg, wp, lp);
+    return true;
 }
 
-LRESULT CALLBACK LabWindow::BenchProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+void LabWindow::ApplyGesture(const std::vector<TTouchAction>& actions)
 {
-    auto* self = reinterpret_cast<LabWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (msg == WM_NCDESTROY && self != nullptr) {
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        self->benchWindow_ = nullptr;
-        return DefWindowProcW(hwnd, msg, wp, lp);
+    if (bench_ != nullptr) ApplyTouch(*bench_, actions);
+    if (touch_.LongPressed() != cue_) {
+        RECT old = CueRect();
+        InvalidateRect(benchWindow_, &old, FALSE);
+        cue_ = !cue_;
+        if (cue_ && !actions.empty()) cueAt_ = {actions.front().X, actions.front().Y};
+        RECT now = CueRect();
+        InvalidateRect(benchWindow_, &now, FALSE);
     }
-    return self != nullptr ? self->BenchMessage(msg, wp, lp) : DefWindowProcW(hwnd, msg, wp, lp);
+    if (const auto due = touch_.Deadline())
+        SetTimer(benchWindow_, TouchTimer, static_cast<UINT>(std::max<std::int64_t>(USER_TIMER_MINIMUM, *due - Now())),
+                 nullptr);
+    else
+        KillTimer(benchWindow_, TouchTimer);
+    Refresh();
+}
+
+// A ring round where the long press took effect, in device pixels.
+RECT LabWindow::CueRect() const
+{
+    return Scaled(Rect(cueAt_.x - 22, cueAt_.y - 22, cueAt_.x + 23, cueAt_.y + 23), scale_);
 }
 
 // A menu entry's picture (premultiplied alpha), centred in its place.
@@ -871,6 +939,18 @@ LRESULT LabWindow::BenchMessage(UINT msg, WPARAM wp, LPARAM lp)
                                  (d.right + scale_ - 1) / scale_, (d.bottom + scale_ - 1) / scale_);
             benchSurface_.Blit(dc, r, scale_);
         }
+        if (cue_) {
+            // The long press took effect: the finger now holds the right button.
+            HPEN pen = CreatePen(PS_SOLID, 3 * scale_, static_cast<COLORREF>(10 | 36 << 8 | 106 << 16));
+            HGDIOBJ oldPen = SelectObject(dc, pen);
+            HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+            const RECT c = CueRect();
+            const int inset = 2 * scale_;
+            Ellipse(dc, c.left + inset, c.top + inset, c.right - inset, c.bottom - inset);
+            SelectObject(dc, oldBrush);
+            SelectObject(dc, oldPen);
+            DeleteObject(pen);
+        }
         EndPaint(benchWindow_, &ps);
         DeleteObject(region);
         return 0;
@@ -890,6 +970,16 @@ LRESULT LabWindow::BenchMessage(UINT msg, WPARAM wp, LPARAM lp)
     case WM_MBUTTONUP:
     case WM_MOUSEMOVE:
         BenchMouse(msg, wp, lp);
+        return 0;
+    case WM_POINTERDOWN:
+    case WM_POINTERUPDATE:
+    case WM_POINTERUP:
+    case WM_POINTERCAPTURECHANGED:
+        if (BenchPointer(msg, wp, lp)) return 0;
+        break;
+    case WM_TIMER:
+        if (wp != TouchTimer) break;
+        ApplyGesture(touch_.Tick(Now()));
         return 0;
     case WM_MOUSEWHEEL: return SendMessageW(window_, msg, wp, lp);
     case WM_CAPTURECHANGED: return 0;

@@ -12,7 +12,9 @@
 #include "platform/Bench.h"
 #include "platform/Forms.h"
 #include "platform/Keys.h"
+#include "platform/Touch.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -65,12 +67,20 @@ public:
     std::function<void()> OnChanged;
     // The bench's top left pixel on the screen.
     POINT BenchOrigin() const;
+    // Touch and pen on the bench go through one TTouchGesture: its timer
+    // (on the bench window) lives only while a finger waits for a long press.
+    static constexpr UINT_PTR TouchTimer = 1;
+    // Whether the long-press cue is shown now.
+    bool TouchCue() const { return cue_; }
+    // What the system tells of a pointer (its kind) and the time in ms; tests
+    // replace them to play pointer messages that no device made.
+    std::function<bool(UINT32 id, POINTER_INPUT_TYPE& type)> PointerType;
+    std::function<std::int64_t()> Now;
+
     // What screen readers find in the window.
     win32::Accessibility* Access() const { return access_.get(); }
 
 private:
-    static LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
-    static LRESULT CALLBACK BenchProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     LRESULT Main(UINT msg, WPARAM wp, LPARAM lp);
     LRESULT BenchMessage(UINT msg, WPARAM wp, LPARAM lp);
 
@@ -91,6 +101,9 @@ private:
     void SyncScrollBars();
     void Scrolled(HWND bar, WORD request);
     void BenchMouse(UINT msg, WPARAM wp, LPARAM lp);
+    bool BenchPointer(UINT msg, WPARAM wp, LPARAM lp);
+    void ApplyGesture(const std::vector<TTouchAction>& actions);
+    RECT CueRect() const;
     void UpdateBenchHint(int x, int y);
     void Click(TSpeedButton* button);
     bool BenchKey(TKey key, TShiftState shift);
@@ -124,4 +137,10 @@ private:
     int stop_ = OnBench;
     bool keyFocus_ = false; // the window has the keyboard: the focused button shows it
     std::unique_ptr<win32::Accessibility> access_;
+    TTouchGesture touch_;
+    UINT32 finger_ = 0;        // the pointer that drives the gesture
+    bool fingerOn_ = false;
+    WPARAM droppedButtons_ = 0; // mouse buttons pressed while a finger held the bench
+    bool cue_ = false;
+    POINT cueAt_{}; // bench pixels
 };

@@ -3,6 +3,8 @@
 #define NOMINMAX
 #include <windows.h>
 
+#include <initializer_list>
+
 namespace native {
 
 namespace {
@@ -37,6 +39,25 @@ int DpiOf(HWND window)
     const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
     if (screen != nullptr) ReleaseDC(nullptr, screen);
     return dpi > 0 ? dpi : 96;
+}
+
+// Present from Windows 8 on.
+bool PointerType(UINT32 id, POINTER_INPUT_TYPE& type)
+{
+    using Get = BOOL(WINAPI*)(UINT32, POINTER_INPUT_TYPE*);
+    static const Get get = Optional<Get>("GetPointerType");
+    return get != nullptr && get(id, &type) != FALSE;
+}
+
+void QuietPressAndHold(HWND window)
+{
+    using Set = BOOL(WINAPI*)(HWND, FEEDBACK_TYPE, DWORD, UINT32, const void*);
+    static const Set set = Optional<Set>("SetWindowFeedbackSetting");
+    if (set == nullptr) return;
+    const BOOL off = FALSE;
+    for (FEEDBACK_TYPE f : {FEEDBACK_TOUCH_PRESSANDHOLD, FEEDBACK_PEN_PRESSANDHOLD, FEEDBACK_TOUCH_RIGHTTAP,
+                            FEEDBACK_PEN_RIGHTTAP})
+        set(window, f, 0, sizeof off, &off);
 }
 
 } // namespace native

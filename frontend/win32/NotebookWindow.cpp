@@ -15,6 +15,8 @@ constexpr UINT_PTR GraphTimer = 1;
 constexpr UINT GraphInterval = 500;
 constexpr int TubesId = 10;
 constexpr int FirstExportId = 20;
+constexpr int FirstReplayId = 30;
+constexpr int BarTextRows = 2;
 
 // Bench pixels, times the lab window's scale.
 constexpr int Margin = 8;
@@ -68,8 +70,7 @@ NotebookWindow::NotebookWindow(HINSTANCE instance, TSolubilityForm& form, LabWin
     window_ = CreateWindowExW(0, NotebookClass, win32::Widen(texts::NotebookCaption).c_str(),
                               WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, 400, 600,
                               lab_.Handle(), nullptr, instance, nullptr);
-    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&NotebookWindow::Proc));
+    win32::AttachWindow<NotebookWindow, &NotebookWindow::window_, &NotebookWindow::Message>(window_, this);
     const auto child = [&](const wchar_t* cls, const std::wstring& text, DWORD style, int id) {
         HWND h = CreateWindowExW(0, cls, text.c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 1, 1, window_,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
@@ -80,10 +81,17 @@ NotebookWindow::NotebookWindow(HINSTANCE instance, TSolubilityForm& form, LabWin
     label_ = child(L"STATIC", win32::Widen(texts::NotebookTube), SS_LEFT | SS_CENTERIMAGE, 0);
     tubes_ = child(L"COMBOBOX", {}, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, TubesId);
     graph_ = child(GraphClass, {}, 0, 0);
-    SetWindowLongPtrW(graph_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    SetWindowLongPtrW(graph_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&NotebookWindow::GraphProc));
+    win32::AttachWindow<NotebookWindow, &NotebookWindow::graph_, &NotebookWindow::GraphMessage>(graph_, this);
     for (int i = 0; i < static_cast<int>(std::size(Exports)); ++i)
         exports_[i] = child(L"BUTTON", win32::Widen(Exports[i].Button), BS_PUSHBUTTON | WS_TABSTOP, FirstExportId + i);
+    // The replay's bar, hidden until a recording is offered.
+    barText_ = child(L"STATIC", {}, SS_LEFT | SS_NOPREFIX, 0);
+    ShowWindow(barText_, SW_HIDE);
+    for (int i = 0; i < 4; ++i) {
+        barButtons_[i] = child(L"BUTTON", win32::Widen(document::ReplayButtonText(static_cast<document::TReplayButton>(i))),
+                               BS_PUSHBUTTON | WS_TABSTOP, FirstReplayId + i);
+        ShowWindow(barButtons_[i], SW_HIDE);
+    }
 
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
@@ -91,22 +99,25 @@ NotebookWindow::NotebookWindow(HINSTANCE instance, TSolubilityForm& form, LabWin
         metrics.lfMessageFont.lfHeight *= scale_;
         font_ = CreateFontIndirectW(&metrics.lfMessageFont);
     }
-    for (HWND h : {lines_, label_, tubes_, exports_[0], exports_[1], exports_[2]})
+    for (HWND h : {lines_, label_, tubes_, exports_[0], exports_[1], exports_[2], barText_, barButtons_[0],
+                   barButtons_[1], barButtons_[2], barButtons_[3]})
         SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font_ != nullptr ? font_ : GetStockObject(DEFAULT_GUI_FONT)),
                      FALSE);
 
     form_->OnNotebook = [this] { Toggle(); };
-    form_->Notebook.OnReset = [this] { Reload(); };
+    // The replay listens to the notebook's resets, and tells this window after.
+    replay_ = std::make_unique<document::TReplayOffer>(*form_, replayHost_);
+    replay_->AfterReset = [this] { Reload(); };
     token_ = form_->Notebook.Subscribe([this](const TNoteLine& line) { AddLine(line); });
     Reload();
 }
 
 NotebookWindow::~NotebookWindow()
 {
+    replay_.reset();
     if (form_ != nullptr) {
         watch_.Unwatch(form_);
         form_->OnNotebook = nullptr;
-        form_->Notebook.OnReset = nullptr;
         form_->Notebook.Unsubscribe(token_);
     }
     if (window_ != nullptr) {
@@ -157,8 +168,10 @@ void NotebookWindow::Layout()
     const int buttonsTop = client.bottom - m - ButtonHeight * s;
     const int graphTop = buttonsTop - gap - GraphHeight * s;
     const int rowTop = graphTop - gap - RowHeight * s;
-    const int linesHeight = std::max(RowHeight * s, rowTop - gap - m);
-    MoveWindow(lines_, m, m, width, linesHeight, TRUE);
+    const int bar = LayOutBar(m, width, true);
+    const int linesTop = m + (bar > 0 ? bar + gap : 0);
+    const int linesHeight = std::max(RowHeight * s, rowTop - gap - linesTop);
+    MoveWindow(lines_, m, linesTop, width, linesHeight, TRUE);
     MoveWindow(label_, m, rowTop, LabelWidth * s, RowHeight * s, TRUE);
     // A drop-down list's height includes its open list.
     MoveWindow(tubes_, m + LabelWidth * s, rowTop, width - LabelWidth * s, RowHeight * s * 8, TRUE);
@@ -167,6 +180,110 @@ void NotebookWindow::Layout()
     const int each = (width - (n - 1) * gap) / n;
     for (int i = 0; i < n; ++i) MoveWindow(exports_[i], m + i * (each + gap), buttonsTop, each, ButtonHeight * s, TRUE);
     ScrollToNewest();
+}
+
+int NotebookWindow::LayOutBar(int top, int width, bool place)
+{
+    if (!barShown_) return 0;
+    const int s = scale_;
+    const int gap = Gap * s;
+    const int textHeight = BarTextRows * (RowHeight - 6) * s;
+    if (place) MoveWindow(barText_, Margin * s, top, width, textHeight, TRUE);
+    // The buttons that show, each as wide as its text, in rows.
+    HDC dc = GetDC(window_);
+    HGDIOBJ old = SelectObject(dc, font_ != nullptr ? font_ : GetStockObject(DEFAULT_GUI_FONT));
+    int x = 0;
+    int y = top + textHeight + gap;
+    for (HWND b : barButtons_) {
+        if ((GetWindowLongW(b, GWL_STYLE) & WS_VISIBLE) == 0) continue;
+        wchar_t text[128] = {};
+        const int n = GetWindowTextW(b, text, static_cast<int>(std::size(text)));
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text, n, &size);
+        const int w = std::min(width, static_cast<int>(size.cx) + 20 * s);
+        if (x > 0 && x + w > width) {
+            x = 0;
+            y += ButtonHeight * s + gap;
+        }
+        if (place) MoveWindow(b, Margin * s + x, y, w, ButtonHeight * s, TRUE);
+        x += w + gap;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(window_, dc);
+    return y + ButtonHeight * s - top;
+}
+
+// Shown beside the lab window without taking the keyboard from it.
+void NotebookWindow::ShowUp()
+{
+    if (Visible()) return;
+    Place();
+    Reload();
+    ShowWindow(window_, SW_SHOWNA);
+    SetWindowPos(window_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (OnToggled) OnToggled(true);
+}
+
+void NotebookWindow::ReplayHost::SizeBench(int width, int height)
+{
+    // The lab window is sized round the bench the recording saw, since it
+    // lays the bench out at its own size after every action.
+    TScrollBox* bench = w_.form_ != nullptr ? w_.form_->ScrollBox : nullptr;
+    HWND lab = w_.lab_.Handle();
+    if (bench == nullptr || lab == nullptr) return;
+    RECT r{};
+    GetWindowRect(lab, &r);
+    const int s = w_.lab_.Scale();
+    SetWindowPos(lab, nullptr, 0, 0, r.right - r.left + (width - bench->Width()) * s,
+                 r.bottom - r.top + (height - bench->Height()) * s, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    w_.lab_.SyncFromModel();
+}
+
+void NotebookWindow::ReplayHost::EnableLab(bool on)
+{
+    if (w_.lab_.Handle() != nullptr) EnableWindow(w_.lab_.Handle(), on);
+    if (w_.HoldClock) w_.HoldClock(!on);
+    if (!on) w_.lab_.SyncFromModel();
+}
+
+void NotebookWindow::ReplayHost::PaintTick()
+{
+    w_.lab_.Refresh();
+}
+
+void NotebookWindow::ReplayHost::PaintAction()
+{
+    w_.lab_.SyncFromModel();
+    w_.lab_.Refresh();
+}
+
+void NotebookWindow::ReplayHost::ShowBar(const document::TReplayBar& bar)
+{
+    if (w_.window_ == nullptr) return;
+    w_.barShown_ = bar.State != document::TReplayBar::TState::Hidden;
+    SetWindowTextW(w_.barText_, win32::Widen(bar.Text).c_str());
+    ShowWindow(w_.barText_, w_.barShown_ ? SW_SHOWNA : SW_HIDE);
+    for (int i = 0; i < 4; ++i)
+        ShowWindow(w_.barButtons_[i], bar.Shows(static_cast<document::TReplayButton>(i)) ? SW_SHOWNA : SW_HIDE);
+    w_.Layout();
+    using TState = document::TReplayBar::TState;
+    if (bar.State == TState::Offered || bar.State == TState::Running) w_.ShowUp();
+}
+
+void NotebookWindow::ReplayHost::StartSteps(int intervalMs)
+{
+    w_.lastStep_ = GetTickCount64();
+    if (w_.window_ != nullptr) SetTimer(w_.window_, ReplayTimer, static_cast<UINT>(intervalMs), nullptr);
+}
+
+void NotebookWindow::ReplayHost::StopSteps()
+{
+    if (w_.window_ != nullptr) KillTimer(w_.window_, ReplayTimer);
+}
+
+void NotebookWindow::ReplayHost::ShowMessage(const std::string& text)
+{
+    if (w_.ShowMessage) w_.ShowMessage(text);
 }
 
 void NotebookWindow::Toggle()
@@ -294,41 +411,20 @@ void NotebookWindow::Exported(Export what)
     if (!path.empty()) WriteExport(what, path);
 }
 
-LRESULT CALLBACK NotebookWindow::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+LRESULT NotebookWindow::GraphMessage(UINT msg, WPARAM wp, LPARAM lp)
 {
-    auto* self = reinterpret_cast<NotebookWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (msg == WM_NCDESTROY && self != nullptr) {
-        // Gone with the lab window that owns it.
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        self->window_ = nullptr;
-        return DefWindowProcW(hwnd, msg, wp, lp);
-    }
-    return self != nullptr ? self->Message(msg, wp, lp) : DefWindowProcW(hwnd, msg, wp, lp);
-}
-
-LRESULT CALLBACK NotebookWindow::GraphProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
-{
-    auto* self = reinterpret_cast<NotebookWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (self == nullptr) return DefWindowProcW(hwnd, msg, wp, lp);
     switch (msg) {
     case WM_PAINT: {
         PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        self->PaintGraph(dc);
-        EndPaint(hwnd, &ps);
+        HDC dc = BeginPaint(graph_, &ps);
+        PaintGraph(dc);
+        EndPaint(graph_, &ps);
         return 0;
     }
-    case WM_PRINTCLIENT:
-        self->PaintGraph(reinterpret_cast<HDC>(wp));
-        return 0;
+    case WM_PRINTCLIENT: PaintGraph(reinterpret_cast<HDC>(wp)); return 0;
     case WM_ERASEBKGND: return 1;
-    case WM_NCDESTROY:
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        self->graph_ = nullptr;
-        break;
-    default: break;
+    default: return DefWindowProcW(graph_, msg, wp, lp);
     }
-    return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
 LRESULT NotebookWindow::Message(UINT msg, WPARAM wp, LPARAM lp)
@@ -346,6 +442,13 @@ LRESULT NotebookWindow::Message(UINT msg, WPARAM wp, LPARAM lp)
         }
         break;
     case WM_TIMER:
+        if (wp == ReplayTimer) {
+            const std::uint64_t now = GetTickCount64();
+            const auto passed = static_cast<std::int64_t>(now - lastStep_);
+            lastStep_ = now;
+            replay_->Step(passed);
+            return 0;
+        }
         if (wp != GraphTimer || form_ == nullptr) break;
         // A tube's first sample may come after the line that made it.
         if (form_->Notebook.Tubes().size() != static_cast<std::size_t>(SendMessageW(tubes_, CB_GETCOUNT, 0, 0)))
@@ -358,6 +461,8 @@ LRESULT NotebookWindow::Message(UINT msg, WPARAM wp, LPARAM lp)
         if (id == TubesId && HIWORD(wp) == CBN_SELCHANGE) DrawGraph();
         if (id >= FirstExportId && id < FirstExportId + static_cast<int>(std::size(Exports)) && HIWORD(wp) == BN_CLICKED)
             Exported(static_cast<Export>(id - FirstExportId));
+        if (id >= FirstReplayId && id < FirstReplayId + 4 && HIWORD(wp) == BN_CLICKED)
+            replay_->Press(static_cast<document::TReplayButton>(id - FirstReplayId));
         return 0;
     }
     case WM_CLOSE:

@@ -69,6 +69,32 @@ private:
 // transparent colour see-through, each pixel scale times scale. Null when empty.
 HBITMAP AlphaPicture(const TBitmap& bitmap, int scale);
 
+// The procedure of a window that belongs to an object of type T: the window's
+// GWLP_USERDATA holds the object, handle is the member that holds the window.
+// Messages reach member only while both links stand; WM_NCDESTROY, the last
+// message, cuts them, so nothing reaches a window or an object that is gone.
+template <class T, HWND T::*handle, LRESULT (T::*member)(UINT, WPARAM, LPARAM)>
+LRESULT CALLBACK ObjectProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    auto* self = reinterpret_cast<T*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (self == nullptr || self->*handle == nullptr) return DefWindowProcW(hwnd, msg, wp, lp);
+    if (msg == WM_NCDESTROY) {
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        self->*handle = nullptr;
+        return DefWindowProcW(hwnd, msg, wp, lp);
+    }
+    return (self->*member)(msg, wp, lp);
+}
+
+// Hands a window made by the object self (its class registered with
+// RegisterWindowClass) to self through ObjectProc.
+template <class T, HWND T::*handle, LRESULT (T::*member)(UINT, WPARAM, LPARAM)>
+void AttachWindow(HWND hwnd, T* self)
+{
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ObjectProc<T, handle, member>));
+}
+
 // Registers a window class whose procedure is set per window later; icon:
 // the program's own; background: null when the window paints every pixel.
 void RegisterWindowClass(HINSTANCE instance, const wchar_t* name, HCURSOR cursor, HBRUSH background, bool icon);

@@ -80,6 +80,13 @@ std::int64_t Win32Host::Now() const
     return origin_ + (now.QuadPart - start_.QuadPart) * 1000 / frequency_.QuadPart;
 }
 
+void Win32Host::HoldClock(bool held)
+{
+    held_ = held;
+    if (!held) origin_ = TTimerService::Instance().Now() - (Now() - origin_);
+    Arm();
+}
+
 // One Win32 timer at the service's next tick; none while no timer lives or
 // every live one is idle, so that the program sleeps.
 void Win32Host::Arm()
@@ -87,7 +94,7 @@ void Win32Host::Arm()
     if (clockId != 0) KillTimer(nullptr, clockId);
     clockId = 0;
     const auto next = TTimerService::Instance().NextDue();
-    if (!next) {
+    if (!next || held_) {
         if (ticking_) Log("clock sleeps");
         ticking_ = false;
         return;
@@ -265,6 +272,7 @@ void Win32Host::Run(TForm& mainForm)
         window_->OnFileDropped = [this](const std::wstring& path) { files_->Open(path); };
         notebook_ = std::make_unique<NotebookWindow>(instance_, *lab, *window_);
         notebook_->ShowMessage = [this](const std::string& text) { ShowMessage(text); };
+        notebook_->HoldClock = [this](bool held) { HoldClock(held); };
         notebook_->OnToggled = [this](bool shown) {
             // Where both windows are, for tests: the lab window's must not change.
             RECT outer{};
@@ -310,7 +318,10 @@ void Win32Host::Run(TForm& mainForm)
     const POINT bench = window_->BenchOrigin();
     Log("window " + std::to_string(client.x) + " " + std::to_string(client.y) + " " + std::to_string(bench.x) + " " +
         std::to_string(bench.y) + " " + std::to_string(window_->Scale()));
+    // The autosaved bench brought back is no recording to offer; a file named is.
+    if (notebook_) notebook_->Replay().SetOffering(!startFile_.empty());
     if (files_) files_->Start(startFile_);
+    if (notebook_) notebook_->Replay().SetOffering(true);
     Arm();
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

@@ -48,6 +48,9 @@ public:
     // The timer service's time on the real clock, in ms.
     std::int64_t Now() const;
     void Tick();
+    // While held (a replay drives the timers), the host's timer waits; on
+    // release the clock goes on from the laboratory's time.
+    void HoldClock(bool held);
 
 private:
     void Arm();
@@ -67,6 +70,7 @@ private:
     HMENU openMenu_ = nullptr; // the menu shown now, until its entries are logged
     bool missingSoundTold_ = false;
     bool ticking_ = false; // a Win32 timer is set for the timer service
+    bool held_ = false;
     std::int64_t origin_ = 0;
     LARGE_INTEGER frequency_{};
     LARGE_INTEGER start_{};

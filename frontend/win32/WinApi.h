@@ -48,4 +48,8 @@ namespace native {
 int Metric(int index, int dpi = 0);
 // The dots per inch of a window's screen, or of the system.
 int DpiOf(HWND window);
+// The kind of a pointer (touch, pen, mouse); false when the system cannot tell.
+bool PointerType(UINT32 id, POINTER_INPUT_TYPE& type);
+// No press-and-hold feedback of the system's over the window.
+void QuietPressAndHold(HWND window);
 } // namespace native

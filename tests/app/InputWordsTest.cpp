@@ -39,6 +39,12 @@ TEST(InputWords, ButtonsReadBack)
     EXPECT_EQ(ButtonWord(mbMiddle), "middle");
 }
 
+TEST(InputWords, AValueOutsideTheTablesHasNoWord)
+{
+    EXPECT_EQ(KeyWord(static_cast<TKey>(static_cast<int>(TKey::F1) + 1)), "");
+    EXPECT_EQ(ButtonWord(static_cast<TMouseButton>(static_cast<int>(mbMiddle) + 1)), "");
+}
+
 TEST(InputWords, TheListNamesEveryKeyInOrder)
 {
     EXPECT_EQ(KeyWordList(), "tab, left, right, up, down, enter, space, escape, delete or f1");

@@ -4,7 +4,10 @@
 // written as the laboratory makes them, and the graph on the screen pixel
 // for pixel the laboratory's drawing.
 #include "app/NotebookGraph.h"
+#include "document/BenchFile.h"
 #include "document/NotebookExport.h"
+#include "document/ReplayOffer.h"
+#include "document/Texts.h"
 #include "frontend/qt/Texts.h"
 #include "frontend/win32/LabWindow.h"
 #include "frontend/win32/NotebookWindow.h"
@@ -17,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -324,6 +328,152 @@ TEST_F(NotebookWindowTest, TheGraphOnTheScreenIsTheLaboratorysDrawingOfTheChosen
         for (int x = 0; x < w; ++x)
             if ((painted.Row(y)[x] & 0xFFFFFFu) != win32::ToBgrx(expected.Pixel(x / scale, y / scale))) ++wrong;
     EXPECT_EQ(wrong, 0) << "of " << w * h << " pixels";
+}
+
+
+
+// The replay of an opened file's recording, in the notebook window's bar.
+class NotebookReplayTest : public NotebookWindowTest {
+protected:
+    // A short session on the lab window's bench: a tube, a water bottle,
+    // time passing between; its bench file and its picture.
+    void RecordSession()
+    {
+        form_->NewBench();
+        TTimerService::Instance().Advance(300);
+        form_->CMTubeClick(nullptr);
+        TTimerService::Instance().Advance(400);
+        form_->CMWaterClick(nullptr);
+        TTimerService::Instance().Advance(500);
+        form_->ScrollBox->Update();
+        recorded_ = document::SaveBench(*form_);
+        picture_ = Picture();
+        form_->NewBench();
+        lab_->SyncFromModel();
+    }
+    // Opens the recorded file as the file menu does.
+    void Open() { ASSERT_FALSE(std::holds_alternative<document::TLoadError>(document::LoadBench(*form_, recorded_))); }
+    std::vector<TColor> Picture()
+    {
+        form_->ScrollBox->Update();
+        const TBitmap& image = form_->ScrollBox->Image();
+        std::vector<TColor> pixels;
+        for (int y = 0; y < image.Height(); ++y)
+            for (int x = 0; x < image.Width(); ++x) pixels.push_back(image.Pixel(x, y));
+        return pixels;
+    }
+    static bool Shown(HWND h) { return (GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE) != 0; }
+    std::string BarText() const
+    {
+        wchar_t text[256] = {};
+        GetWindowTextW(notebook_->ReplayText(), text, 256);
+        return win32::Narrow(text);
+    }
+    // The bar's buttons that show, as the pupil sees them.
+    std::vector<document::TReplayButton> Buttons() const
+    {
+        std::vector<document::TReplayButton> shown;
+        for (int i = 0; i < 4; ++i) {
+            const auto b = static_cast<document::TReplayButton>(i);
+            if (Shown(notebook_->ReplayButton(b))) shown.push_back(b);
+        }
+        return shown;
+    }
+    void Press(document::TReplayButton b)
+    {
+        HWND button = notebook_->ReplayButton(b);
+        ASSERT_TRUE(Shown(button));
+        SendMessageW(notebook_->Handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
+                     reinterpret_cast<LPARAM>(button));
+    }
+    bool TimerRuns() { return KillTimer(notebook_->Handle(), NotebookWindow::ReplayTimer) != FALSE; }
+
+    std::string recorded_;
+    std::vector<TColor> picture_;
+};
+
+using B = document::TReplayButton;
+
+TEST_F(NotebookReplayTest, OpeningAFileWithARecordingOffersItsReplayInTheShownWindow)
+{
+    RecordSession();
+    ASSERT_FALSE(notebook_->Visible());
+    Open();
+    Pump();
+    EXPECT_TRUE(notebook_->Visible()) << "the offer is shown";
+    EXPECT_EQ(BarText(), document::texts::ReplayQuestion);
+    EXPECT_EQ(Buttons(), (std::vector<B>{B::RealSpeed, B::Faster, B::No}));
+    for (int i = 0; i < 4; ++i) {
+        wchar_t text[128] = {};
+        GetWindowTextW(notebook_->ReplayButton(static_cast<B>(i)), text, 128);
+        EXPECT_EQ(win32::Narrow(text), document::ReplayButtonText(static_cast<B>(i)));
+    }
+    // At the top, above the lines; no box asked anything.
+    const RECT text = WindowRect(notebook_->ReplayText());
+    const RECT lines = WindowRect(notebook_->Lines());
+    const RECT no = WindowRect(notebook_->ReplayButton(B::No));
+    EXPECT_LT(text.top, lines.top);
+    EXPECT_LE(no.bottom, lines.top);
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_TRUE(IsWindowEnabled(lab_->Handle()));
+    EXPECT_FALSE(TimerRuns()) << "no replay runs yet";
+    EXPECT_TRUE(Picture() == picture_) << "the opened bench stays until the replay is asked for";
+}
+
+TEST_F(NotebookReplayTest, AcceptingPlaysToTheSavedBenchWithTheLabWindowOff)
+{
+    RecordSession();
+    Open();
+    Pump();
+    Press(B::RealSpeed);
+    EXPECT_TRUE(notebook_->Replay().Replaying());
+    EXPECT_FALSE(IsWindowEnabled(lab_->Handle())) << "the pupil's hands are off during the replay";
+    EXPECT_EQ(BarText(), document::texts::ReplayRunning);
+    EXPECT_EQ(Buttons(), (std::vector<B>{B::Faster, B::Stop}));
+    Press(B::Faster);
+    EXPECT_EQ(Buttons(), (std::vector<B>{B::Stop}));
+    // Played by the window's own timer from the message loop.
+    EXPECT_TRUE(WaitFor([this] { return !notebook_->Replay().Replaying(); }));
+    EXPECT_EQ(BarText(), document::texts::ReplayDone);
+    EXPECT_TRUE(Buttons().empty());
+    EXPECT_TRUE(IsWindowEnabled(lab_->Handle()));
+    EXPECT_FALSE(TimerRuns()) << "the replay's timer outlived it";
+    form_->ScrollBox->Update();
+    EXPECT_EQ(document::SaveBench(*form_), recorded_);
+    EXPECT_TRUE(Picture() == picture_) << "the replayed bench looks otherwise";
+    EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(NotebookReplayTest, NoAndStopGiveTheBenchBack)
+{
+    const struct {
+        const char* Name;
+        bool Start; // the replay begins before the button
+        B Button;
+    } cases[] = {{"no", false, B::No}, {"stop", true, B::Stop}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        RecordSession();
+        Open();
+        Pump();
+        if (c.Start) {
+            Press(B::RealSpeed);
+            ASSERT_TRUE(notebook_->Replay().Replaying());
+        }
+        Press(c.Button);
+        EXPECT_FALSE(notebook_->Replay().Replaying());
+        EXPECT_FALSE(Shown(notebook_->ReplayText())) << "the bar is gone";
+        EXPECT_TRUE(Buttons().empty());
+        EXPECT_TRUE(IsWindowEnabled(lab_->Handle()));
+        EXPECT_FALSE(TimerRuns());
+        // Nothing more of the recording is played.
+        const std::size_t before = form_->ScrollBox->ControlList().size();
+        TTimerService::Instance().Advance(2000);
+        EXPECT_EQ(form_->ScrollBox->ControlList().size(), before) << "a stopped replay played on";
+        if (!c.Start) {
+            EXPECT_TRUE(Picture() == picture_) << "No changed the opened bench";
+        }
+    }
 }
 
 } // namespace
