@@ -726,11 +726,19 @@ Module.page = (function () {
     return Promise.resolve();
   }
 
+  // Large output buffers: a looping pour sound needs no low latency, and the
+  // audio thread then wakes far less often. The waves are decoded at once,
+  // so that the first pour does not wait for them.
   function unlockAudio() {
     const Context = window.AudioContext || window.webkitAudioContext;
     if (audio || !Context) return;
-    audio = new Context();
+    try {
+      audio = new Context({ latencyHint: 'playback' });
+    } catch (e) {
+      audio = new Context();
+    }
     runAudio();
+    for (const name of waves.keys()) buffer(name);
   }
   for (const type of ['pointerdown', 'keydown']) document.addEventListener(type, unlockAudio, true);
 

@@ -7,7 +7,7 @@
 // medians, a column per page folder:
 //
 //   NODE_PATH=build/web-tests/node_modules \
-//     node web/tests/pours.bench.js [--rounds N] [--profile FILE] PAGE_DIR [PAGE_DIR...]
+//     node web/tests/pours.bench.js [--rounds N] [--pours 1,5] [--profile FILE] PAGE_DIR [PAGE_DIR...]
 //
 // --profile: Chromium's CPU profile of the page's main thread during five
 // pours of the first folder, written to FILE (.cpuprofile, for DevTools),
@@ -17,7 +17,6 @@
 const fs = require('node:fs');
 const lab = require('./lab.js');
 
-const Pours = [1, 5];
 const PourMs = 500;
 const BareHz = 10;
 
@@ -100,6 +99,7 @@ const busiest = (cpu) => Object.entries(cpu.threads).filter(([, ms]) => ms >= 0.
 // The page poured n times; resolves to the processor time during the pours
 // and the bench area its draws covered meanwhile, with the canvas's size.
 async function pageRun(dir, n, profileFile) {
+  const launched = Date.now();
   const env = await lab.start({ dir });
   const cleanups = [];
   const t = { after: (f) => cleanups.push(f) };
@@ -125,6 +125,7 @@ async function pageRun(dir, n, profileFile) {
       };
       window.benchArea = area;
     });
+    if (process.env.POURS_TRY) await page.evaluate(process.env.POURS_TRY);
     // The changes of the set-up kept, the pointer's hint shown and gone.
     await pause(1500);
     let profiler = null;
@@ -135,6 +136,7 @@ async function pageRun(dir, n, profileFile) {
     }
     const total = { renderer: 0, gpu: 0, both: 0, threads: {} };
     let wall = 0;
+    const age = Date.now() - launched;
     for (let i = 0; i < n; ++i) {
       await lab.drag(page, BottleMoved, TubeCentre);
       await page.evaluate(() => { window.benchArea.on = true; });
@@ -162,7 +164,7 @@ async function pageRun(dir, n, profileFile) {
     });
     const s = await lab.state(page);
     if (!(lab.item(s, '#1').Amount > 0)) throw new Error('the page poured nothing: ' + JSON.stringify(s));
-    return { cpu: total, wall, area, canvas };
+    return { cpu: total, wall, area, canvas, age };
   } finally {
     for (const f of cleanups.reverse()) await f();
     await env.close();
@@ -177,7 +179,10 @@ const BarePage = `<!DOCTYPE html><html><head><meta charset="utf-8"><style>
   canvas { position: absolute; image-rendering: pixelated; }
 </style></head><body><canvas id="canvas"></canvas></body></html>`;
 
+// Measured at the age the page's browser had when its pours began: a fresh
+// browser is busy with itself for a while, longer on a loaded machine.
 async function bareRun(layout, ms) {
+  const launched = Date.now();
   const env = await lab.start({ dir: null });
   try {
     const context = await env.browser.createBrowserContext();
@@ -206,8 +211,7 @@ async function bareRun(layout, ms) {
         ctx.putImageData(pictures[turn], l.area.left * k, l.area.top * k);
       }, 1000 / hz);
     }, layout, BareHz);
-    // A fresh renderer's first seconds are busy with itself.
-    await pause(3000);
+    await pause(Math.max(1500, layout.age - (Date.now() - launched)));
     const before = threadTimes(env.browser);
     const started = Date.now();
     await pause(ms);
@@ -248,6 +252,7 @@ async function main() {
   const args = process.argv.slice(2);
   const rounds = Number(option(args, '--rounds', 3));
   const profileFile = option(args, '--profile', null);
+  const Pours = option(args, '--pours', '1,5').split(',').map(Number);
   const dirs = args.length > 0 ? args : [lab.PageDir];
   if (profileFile) await pageRun(dirs[0], 5, profileFile);
   // runs[dir][n]: { page: [], bare: [] } of measurements
