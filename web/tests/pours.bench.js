@@ -125,7 +125,6 @@ async function pageRun(dir, n, profileFile) {
       };
       window.benchArea = area;
     });
-    if (process.env.POURS_TRY) await page.evaluate(process.env.POURS_TRY);
     // The changes of the set-up kept, the pointer's hint shown and gone.
     await pause(1500);
     let profiler = null;
