@@ -6,20 +6,25 @@
 # and with a pile; then the whole processes (benchmarks/process_bench.py):
 # labsim on long scripts, the Qt program against a bare Qt window.
 #
-#   scripts/bench.sh [-r ROUNDS] [-p PROCESS_ROUNDS] [-f REGEX] [BUILD_DIR ...]   (default: build)
+#   scripts/bench.sh [-r ROUNDS] [-p PROCESS_ROUNDS] [-f REGEX] [-w] [BUILD_DIR ...]   (default: build)
 #
-# -p 0 leaves the processes out.
+# -p 0 leaves the processes out. -w adds the web page's processor time while
+# it pours against a bare page in Chromium (web/tests/pours.bench.js), as many
+# rounds as the processes (at least three); it needs builds configured with
+# -DORVENTILA_WEB=ON.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=5
 filter=.
 process_rounds=1
-while getopts r:p:f: option; do
+web=0
+while getopts r:p:f:w option; do
   case $option in
     r) rounds=$OPTARG ;;
     p) process_rounds=$OPTARG ;;
     f) filter=$OPTARG ;;
-    *) echo "usage: $0 [-r ROUNDS] [-p PROCESS_ROUNDS] [-f REGEX] [BUILD_DIR ...]" >&2; exit 2 ;;
+    w) web=1 ;;
+    *) echo "usage: $0 [-r ROUNDS] [-p PROCESS_ROUNDS] [-f REGEX] [-w] [BUILD_DIR ...]" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -30,6 +35,11 @@ for b in "${builds[@]}"; do
   [ -f "$b/CMakeCache.txt" ] || cmake -S . -B "$b" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   targets=(orventila_benchmarks)
   [ "$process_rounds" -eq 0 ] || targets+=(labsim orventila orventila_bench_driver orventila_bare_window)
+  if [ "$web" -eq 1 ]; then
+    grep -q '^ORVENTILA_WEB:BOOL=ON' "$b/CMakeCache.txt" ||
+      { echo "$b: the web page needs a build configured with -DORVENTILA_WEB=ON" >&2; exit 2; }
+    targets+=(web_page web_test_modules)
+  fi
   cmake --build "$b" --target "${targets[@]}" -j"$(nproc)" >/dev/null
 done
 out=$(mktemp -d)
@@ -45,4 +55,11 @@ python3 scripts/bench_table.py "$out" "${builds[@]}"
 if [ "$process_rounds" -gt 0 ]; then
   echo
   python3 benchmarks/process_bench.py -r "$process_rounds" "${builds[@]}"
+fi
+if [ "$web" -eq 1 ]; then
+  echo
+  pages=()
+  for b in "${builds[@]}"; do pages+=("$b/web/page"); done
+  NODE_PATH="${builds[0]}/web-tests/node_modules" \
+    node web/tests/pours.bench.js --rounds "$((process_rounds > 3 ? process_rounds : 3))" "${pages[@]}"
 fi

@@ -450,7 +450,9 @@ void WebHost::Frame()
     if (all || !IntersectRect(changed, Rect(0, 0, image.Width(), image.Height())).IsEmpty()) SendBench(changed);
 }
 
-// The changed rectangle of the composed bench, as RGBA rows.
+// The changed rectangle of the composed bench, as RGBA, in its place in a
+// frame of the bench's size that the page keeps looking at (only that
+// rectangle of the frame is new).
 void WebHost::SendBench(const TRect& changed)
 {
     const TBitmap& image = Bench()->Image();
@@ -460,9 +462,12 @@ void WebHost::SendBench(const TRect& changed)
         return;
     }
     ++counters_.Draws;
-    pixels_.resize(static_cast<std::size_t>(r.Width()) * static_cast<std::size_t>(r.Height()));
-    auto out = pixels_.begin();
-    for (int y = r.Top; y < r.Bottom; ++y) out = std::transform(image.Row(y) + r.Left, image.Row(y) + r.Right, out, Opaque);
+    const auto width = static_cast<std::size_t>(image.Width());
+    pixels_.resize(width * static_cast<std::size_t>(image.Height()));
+    for (int y = r.Top; y < r.Bottom; ++y)
+        std::transform(image.Row(y) + r.Left, image.Row(y) + r.Right,
+                       pixels_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * width + static_cast<std::size_t>(r.Left)),
+                       Opaque);
     page_draw(pixels_.data(), r.Left, r.Top, r.Width(), r.Height(), image.Width(), image.Height());
 }
 

@@ -160,16 +160,21 @@ Module.notebook = (function () {
     graph.setAttribute('aria-label', NOTEBOOK_TEXTS.graph + ' ' + tubes.options[tubes.selectedIndex].textContent);
   }
   tubes.addEventListener('change', drawGraph);
-  // The graph follows the bench while the panel shows.
-  setInterval(() => { if (!panel.hidden) drawGraph(); }, 500);
+  // The graph follows the bench while the panel shows; hidden, no timer runs.
+  let follow = 0;
+  function show(shown) {
+    panel.hidden = !shown;
+    clearInterval(follow);
+    follow = shown ? setInterval(drawGraph, 500) : 0;
+  }
 
   function toggle() {
-    panel.hidden = !panel.hidden;
+    show(panel.hidden);
     if (panel.hidden) return;
     place();
     reload();
   }
-  $('notebook-close').addEventListener('click', () => { panel.hidden = true; });
+  $('notebook-close').addEventListener('click', () => show(false));
   window.addEventListener('resize', () => { if (!panel.hidden) place(); });
 
   function save(bytes, name, type) {

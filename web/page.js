@@ -282,6 +282,7 @@ Module.page = (function () {
       ? 'M2.5 5.5h7v6h-7zM2.5 6.5h7M5.5 5.5v-3h7v6h-3M5.5 3.5h7'
       : 'M3.5 2.5h9v9h-9zM3.5 3.5h9');
     if (k !== scale) {
+      keepBench();
       scale = k;
       sizeCanvas();
     }
@@ -421,6 +422,28 @@ Module.page = (function () {
     Object.assign(corner.style, { left: cw + 'px', top: ch + 'px', width: scrollBarSize + 'px', height: scrollBarSize + 'px' });
   }
 
+  // At scale 1 the host's pixels go straight onto the canvas, which then
+  // holds the bench itself; the offscreen canvas, which holds it for larger
+  // scales, is brought up to date only when the scale changes.
+  let offscreenStale = false;
+  function keepBench() {
+    if (!offscreenStale) return;
+    offCtx.drawImage(canvas, 0, 0);
+    offscreenStale = false;
+  }
+
+  // The host's whole frame as one ImageData, made again only when the frame
+  // moves, changes its size or the memory under it grows.
+  let frame = null;
+  function frameImage(rgba, width, height) {
+    const buffer = heap().buffer;
+    if (!frame || frame.data.buffer !== buffer || frame.data.byteOffset !== rgba
+        || frame.width !== width || frame.height !== height) {
+      frame = new ImageData(new Uint8ClampedArray(buffer, rgba, width * height * 4), width, height);
+    }
+    return frame;
+  }
+
   // The canvas at the current scale, showing the bench as the offscreen
   // canvas holds it (at once, so a new scale never shows a smeared frame).
   function sizeCanvas() {
@@ -435,11 +458,14 @@ Module.page = (function () {
     }
   }
 
+  // rgba: the host's frame of imageWidth x imageHeight pixels, of which the
+  // rectangle x, y, width, height changed.
   function draw(rgba, x, y, width, height, imageWidth, imageHeight) {
     const k = scale;
     if (offscreen.width !== imageWidth || offscreen.height !== imageHeight) {
       offscreen.width = imageWidth;
       offscreen.height = imageHeight;
+      offscreenStale = false;
       sizeCanvas();
       if (!(x === 0 && y === 0 && width === imageWidth && height === imageHeight)) {
         call('lab_repaint');
@@ -447,10 +473,15 @@ Module.page = (function () {
       }
     }
     if (width > 0 && height > 0) {
-      const bytes = new Uint8ClampedArray(heap().buffer, rgba, width * height * 4);
-      offCtx.putImageData(new ImageData(bytes, width, height), x, y);
-      ctx.imageSmoothingEnabled = false;
-      ctx.drawImage(offscreen, x, y, width, height, x * k, y * k, width * k, height * k);
+      const image = frameImage(rgba, imageWidth, imageHeight);
+      if (k === 1) {
+        ctx.putImageData(image, 0, 0, x, y, width, height);
+        offscreenStale = true;
+      } else {
+        offCtx.putImageData(image, 0, 0, x, y, width, height);
+        ctx.imageSmoothingEnabled = false;
+        ctx.drawImage(offscreen, x, y, width, height, x * k, y * k, width * k, height * k);
+      }
     }
     // From the start of the page's loading.
     if (firstFrame === null && imageWidth > 0) firstFrame = performance.now();
@@ -726,11 +757,19 @@ Module.page = (function () {
     return Promise.resolve();
   }
 
+  // Large output buffers: a looping pour sound needs no low latency, and the
+  // audio thread then wakes far less often. The waves are decoded at once,
+  // so that the first pour does not wait for them.
   function unlockAudio() {
     const Context = window.AudioContext || window.webkitAudioContext;
     if (audio || !Context) return;
-    audio = new Context();
+    try {
+      audio = new Context({ latencyHint: 'playback' });
+    } catch (e) {
+      audio = new Context();
+    }
     runAudio();
+    for (const name of waves.keys()) buffer(name);
   }
   for (const type of ['pointerdown', 'keydown']) document.addEventListener(type, unlockAudio, true);
 

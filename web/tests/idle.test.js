@@ -1,5 +1,6 @@
 // At rest, nothing runs: after a stir, with the rod's and a strip's timers
-// kept by the laboratory, the page wakes for nothing and draws nothing.
+// kept by the laboratory, the page wakes for nothing and draws nothing; no
+// interval lives from the page's start, the notebook's only while it shows.
 'use strict';
 
 const { test, before, after } = require('node:test');
@@ -37,4 +38,37 @@ test('at rest after a stir no timer wakes the page and nothing is drawn for two 
   s = await lab.until(page, (st) => lab.item(st, '#3').Amount >= 2);
   const during = await idle.labCounts(page);
   assert.ok(during.wakeups > to.wakeups && during.draws > to.draws, JSON.stringify(during));
+});
+
+// Keeps the intervals the page sets and has not cleared: window.liveIntervals.
+function watchIntervals() {
+  const live = new Set();
+  const set = window.setInterval;
+  const clear = window.clearInterval;
+  window.setInterval = function (...a) {
+    const id = set.apply(this, a);
+    live.add(id);
+    return id;
+  };
+  window.clearInterval = function (id) {
+    live.delete(id);
+    return clear.call(this, id);
+  };
+  window.liveIntervals = live;
+}
+
+test('no interval lives in a fresh page; the notebook\'s graph has one only while the notebook shows', async (t) => {
+  // Wide enough for the notebook beside the window, its button free.
+  const { page } = await env.open(t, { init: watchIntervals, width: 1300 });
+  const live = () => page.evaluate(() => window.liveIntervals.size);
+  const button = 'button[aria-label="Τετράδιο εργαστηρίου"]';
+  assert.equal(await live(), 0);
+  for (const close of [() => page.click('#notebook-close'), () => page.click(button)]) {
+    await page.click(button);
+    await page.waitForSelector('#notebook:not([hidden])');
+    assert.equal(await live(), 1);
+    await close();
+    await page.waitForSelector('#notebook', { hidden: true });
+    assert.equal(await live(), 0);
+  }
 });

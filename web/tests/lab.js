@@ -60,13 +60,15 @@ async function start({ dir = PageDir, firefox = null } = {}) {
     // profile of its own (nothing kept from another test) unless given the
     // context of another; address: what follows the page's address, or url:
     // an address of its own. mobile: a phone's or tablet's browser (its
-    // viewport meta tag applies).
-    async open(t, { scale = 1, touch = false, mobile = false, width = 800, height = 600, context = null, address = '', url = null } = {}) {
+    // viewport meta tag applies). init: a function run in the page before
+    // its own scripts.
+    async open(t, { scale = 1, touch = false, mobile = false, width = 800, height = 600, context = null, address = '', url = null, init = null } = {}) {
       if (!context) {
         context = await browser.createBrowserContext();
         t.after(() => context.close());
       }
       const page = await context.newPage();
+      if (init) await page.evaluateOnNewDocument(init);
       await page.setViewport({ width, height, deviceScaleFactor: scale, hasTouch: touch, isMobile: mobile });
       const errors = [];
       page.on('console', (m) => {

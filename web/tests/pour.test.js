@@ -118,3 +118,42 @@ test('a double-density screen shows each bench pixel as a crisp square of four',
   assert.equal(crisp, true);
   assert.deepEqual(lab.differences(await lab.benchPixels(page), lab.labsim(Setup).bench), []);
 });
+
+// The bench drawn at one scale shows whole at the next: what was drawn at
+// scale 1 (straight onto the canvas) is all there at 2 and back at 1, and
+// what was drawn at 2 is there at 1.
+test('a change of scale shows the whole bench as it was drawn, back and forth', async (t) => {
+  const { page } = await env.open(t);
+  const scaled = async (width, height, k) => {
+    await page.setViewport({ width, height, deviceScaleFactor: 1 });
+    await page.waitForFunction((want) => window.orventila.scale() === want, {}, k);
+  };
+  // The bench once the frames that were asked for are drawn.
+  const shown = async () => {
+    for (let i = 0; i < 2; ++i) await page.evaluate(() => new Promise((r) => requestAnimationFrame(r)));
+    return lab.benchPixels(page);
+  };
+  assert.equal(await page.evaluate(() => window.orventila.scale()), 1);
+  await setUp(page);
+  const setUpBench = lab.labsim(Setup).bench;
+  for (const [width, height, k] of [[1366, 768, 2], [800, 600, 1], [1366, 768, 2]]) {
+    await scaled(width, height, k);
+    assert.deepEqual(lab.differences(await shown(), setUpBench), [], `at scale ${k}`);
+  }
+  // Poured and stopped at scale 2, then seen at 1.
+  await lab.drag(page, { x: 293, y: 92 }, TubeCentre);
+  await lab.until(page, (st) => tube(st).Amount >= 1);
+  await lab.click(page, TubeFoot.x, TubeFoot.y);
+  const poured = await shown();
+  assert.notDeepEqual(lab.region(poured, TubeAt.x, TubeAt.y, 24, 137), lab.region(setUpBench, TubeAt.x, TubeAt.y, 24, 137));
+  await scaled(800, 600, 1);
+  assert.deepEqual(lab.differences(await shown(), poured), []);
+  // And poured again at 1, then seen at 2.
+  await lab.drag(page, { x: 293, y: 92 }, TubeCentre);
+  await lab.until(page, (st) => tube(st).Amount >= 2);
+  await lab.click(page, TubeFoot.x, TubeFoot.y);
+  const again = await shown();
+  assert.notDeepEqual(again.pixels, poured.pixels);
+  await scaled(1366, 768, 2);
+  assert.deepEqual(lab.differences(await shown(), again), []);
+});
