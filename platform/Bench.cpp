@@ -51,7 +51,6 @@ TScrollBox::~TScrollBox()
     OnChange = nullptr;
     drag_.reset();
     capture_ = nullptr;
-    moved_ = nullptr;
     for (TControl** p : watches_) *p = nullptr;
     watches_.clear();
     for (TGraphicControl* c : paints_) c->queued_ = false;
@@ -199,7 +198,7 @@ void TScrollBox::DamageControl(const TControl* c, const TRect& r)
 {
     if (c->Parent() != this || !c->Visible()) return;
     const TRect changed = Offset(IntersectRect(r, Rect(0, 0, c->Width(), c->Height())), c->Left(), c->Top());
-    if (moved_ != nullptr && c->index_ < moved_->index_) BaseStale(changed);
+    if (static_cast<std::size_t>(c->index_) < baseCount_) BaseStale(changed);
     Damage(changed);
 }
 
@@ -232,7 +231,11 @@ void TScrollBox::FocusChanged(TGraphicControl* c)
 void TScrollBox::RemoveControl(TControl* c)
 {
     ForgetInput(c);
-    if (c == moved_) moved_ = nullptr;
+    if (c->Parent() == this && static_cast<std::size_t>(c->index_) < baseCount_) {
+        // Those above it move down one place: the base is the same children less this one.
+        BaseStale(c->BoundsRect());
+        --baseCount_;
+    }
     if (c->windowless_) {
         auto* g = static_cast<TGraphicControl*>(c);
         if (g->queued_) {
@@ -247,14 +250,13 @@ void TScrollBox::RemoveControl(TControl* c)
 void TScrollBox::ChildChanged(TControl* c, const TRect& oldBounds)
 {
     const bool shown = c->Parent() == this && c->Visible();
-    if (shown && c != moved_ && oldBounds != c->BoundsRect()) {
-        // Another child moves: the base is now what lies behind it.
-        moved_ = c;
-        BaseAllStale();
-    } else if (moved_ != nullptr && c != moved_ && (c->Parent() != this || c->index_ < moved_->index_)) {
+    // A removed child has left the base already (RemoveControl).
+    if (c->Parent() == this && static_cast<std::size_t>(c->index_) < baseCount_) {
         BaseStale(oldBounds);
         BaseStale(c->BoundsRect());
     }
+    // A child that moves or comes: the base is now what lies behind it.
+    if (shown && oldBounds != c->BoundsRect()) Rebase(static_cast<std::size_t>(c->index_));
     // A hidden child moving shows nothing; one being hidden or removed uncovers its place.
     if (c->Visible() || oldBounds == c->BoundsRect()) Damage(oldBounds);
     if (shown) Damage(c->BoundsRect());
@@ -307,6 +309,43 @@ TRect TScrollBox::Update()
     return updated_.Bounds();
 }
 
+void TScrollBox::Restack(TControl* c, bool toFront)
+{
+    if (c->Parent() == this) {
+        // The base stays the same children, less or plus this one, or in
+        // another order where it stands.
+        const auto at = static_cast<std::size_t>(c->index_);
+        if (at < baseCount_) {
+            BaseStale(c->BoundsRect());
+            if (toFront) --baseCount_;
+        } else if (!toFront) {
+            BaseStale(c->BoundsRect());
+            ++baseCount_;
+        }
+    }
+    TWinControl::Restack(c, toFront);
+}
+
+// The base becomes the first count children: a few more are laid over it
+// where it is valid, a few fewer make their places stale.
+void TScrollBox::Rebase(std::size_t count)
+{
+    if (count == baseCount_) return;
+    constexpr std::size_t MostRebased = 16;
+    const std::vector<TControl*>& list = ControlList();
+    const TShownBounds& shown = ShownBounds();
+    if (count > baseCount_ && count - baseCount_ <= MostRebased) {
+        // Stale tiles are composed whole when next needed: what is laid there is only wasted.
+        for (std::size_t i = baseCount_; i < count; ++i)
+            if (list[i]->windowless_) static_cast<const TGraphicControl*>(list[i])->ComposeOnto(base_, shown.At(i));
+    } else if (count < baseCount_ && baseCount_ - count <= MostRebased) {
+        for (std::size_t i = count; i < baseCount_; ++i) BaseStale(shown.At(i));
+    } else {
+        BaseAllStale();
+    }
+    baseCount_ = count;
+}
+
 void TScrollBox::BaseAllStale()
 {
     std::fill(baseValid_.begin(), baseValid_.end(), 0);
@@ -340,7 +379,7 @@ void TScrollBox::EnsureBase(const TRect& r)
             while (tx <= (r.Right - 1) / BaseTile && valid[tx] == 0) valid[tx++] = 1;
             const TRect run =
                 IntersectRect(Rect(first * BaseTile, ty * BaseTile, tx * BaseTile, (ty + 1) * BaseTile), whole);
-            ComposeLayers(base_, run, 0, static_cast<std::size_t>(baseIndex_), baseScratch_, false);
+            ComposeLayers(base_, run, 0, baseCount_, baseScratch_, false);
         }
     }
 }
@@ -349,14 +388,8 @@ void TScrollBox::EnsureBase(const TRect& r)
 // the base; focus rectangles go over everything.
 void TScrollBox::Compose(const TRect& r)
 {
-    const bool useBase = moved_ != nullptr && moved_->index_ > 0;
-    if (useBase && moved_->index_ != baseIndex_) {
-        // The children behind it are others now.
-        baseIndex_ = moved_->index_;
-        BaseAllStale();
-    }
-    ComposeLayers(image_, r, useBase ? static_cast<std::size_t>(baseIndex_) : 0, ControlList().size(), scratch_,
-                  useBase);
+    const bool useBase = baseCount_ > 0;
+    ComposeLayers(image_, r, baseCount_, ControlList().size(), scratch_, useBase);
     // XOR focus rectangles over everything, each clipped to its own control.
     for (const TGraphicControl* g : focused_) {
         if (!g->Visible()) continue;

@@ -119,6 +119,7 @@ public:
     void InsertControl(TControl* c) override;
     void RemoveControl(TControl* c) override;
     void ChildChanged(TControl* c, const TRect& oldBounds) override;
+    void Restack(TControl* c, bool toFront) override;
 
     // A child's surface changed in r (child coordinates).
     void DamageControl(const TControl* c, const TRect& r);
@@ -168,6 +169,7 @@ private:
     // moving it costs nothing for what lies below.
     void BaseStale(const TRect& r);
     void BaseAllStale();
+    void Rebase(std::size_t count);
     void EnsureBase(const TRect& r);
     void Changed();
     void EndPress(TShiftState dragButton);
@@ -188,14 +190,14 @@ private:
     std::vector<TGraphicControl*> focused_;
     Scratch scratch_;
     Scratch baseScratch_;
-    // The base: the children behind moved_ composed over white, valid in the
-    // tiles marked so (BaseTile pixels square); baseIndex_ is moved_'s place
-    // when it was made.
-    TControl* moved_ = nullptr;
+    // The base: the first baseCount_ children in z-order composed over
+    // white, valid in the tiles marked so (BaseTile pixels square). It is
+    // kept by place, not by child: children made, removed or moving in front
+    // of it leave it as it is.
     TBitmap base_;
     std::vector<unsigned char> baseValid_;
     int baseColumns_ = 0;
-    int baseIndex_ = -1;
+    std::size_t baseCount_ = 0;
     static constexpr int BaseTile = 16;
     // The right and bottom edges of the visible children, content coordinates,
     // each with how many children have it.

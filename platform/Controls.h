@@ -171,7 +171,7 @@ public:
     virtual void InsertControl(TControl* c);
     virtual void RemoveControl(TControl* c);
     virtual void ChildChanged(TControl* c, const TRect& oldBounds); // moved, resized, shown, hidden, reordered
-    void Restack(TControl* c, bool toFront);
+    virtual void Restack(TControl* c, bool toFront);
 
 protected:
     const TShownBounds& ShownBounds() const { return shown_; }

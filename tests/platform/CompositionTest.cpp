@@ -399,3 +399,77 @@ TEST(Composition, WhatACoverHidWhileItStoodIsRightWhenItGoes)
         }
     }
 }
+
+// Children made on a few spots, one over another, as pupils pile things up;
+// then, in any order, children made, thrown away, moved (each in turn, so
+// that what lies behind the one moving changes often, by one place or by
+// many), hidden, brought forward or sent back and drawn on, a few changes
+// at a time: after each round the picture equals a composition from scratch.
+TEST(Composition, MakingThrowingAwayAndMovingInAnyOrderEqualsAFullComposition)
+{
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        std::mt19937 random(seed);
+        const auto number = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+        TScrollBox bench(nullptr);
+        bench.SetBounds(0, 0, 120, 90);
+        const TPoint spots[] = {{5, 5}, {40, 30}, {44, 33}, {80, 50}};
+        std::vector<TGraphicControl*> all;
+        const auto make = [&] {
+            const TPoint at = spots[number(0, 3)];
+            const TRect r = Rect(at.X, at.Y, at.X + number(8, 36), at.Y + number(8, 30));
+            const TColor colour = RGB(number(0, 255), number(0, 255), 120);
+            TGraphicControl* made = nullptr;
+            if (number(0, 3) == 0)
+                made = new TSwatch(&bench, &bench, r, colour);
+            else
+                made = new TPatch(&bench, &bench, r, colour);
+            // Made as the lab makes its things: put in place once it is on the bench.
+            made->SetLeft(at.X + number(0, 2));
+            all.push_back(made);
+        };
+        const auto any = [&] { return all[static_cast<std::size_t>(number(0, static_cast<int>(all.size()) - 1))]; };
+        for (int i = 0; i < 30; ++i) make();
+        bench.Update();
+        TGraphicControl* moving = any();
+        for (int step = 0; step < 300; ++step) {
+            for (int change = number(1, 3); change > 0; --change) {
+                const int pick = number(0, 99);
+                if (all.size() < 3 || pick < 12) {
+                    make();
+                } else if (pick < 24) {
+                    TGraphicControl* gone = any();
+                    std::erase(all, gone);
+                    if (gone == moving) moving = nullptr;
+                    delete gone;
+                } else if (pick < 44 || moving == nullptr) {
+                    // Another child starts moving.
+                    moving = any();
+                    moving->SetLeft(moving->Left() + number(-3, 3));
+                } else if (pick < 64) {
+                    moving->SetBounds(std::clamp(moving->Left() + number(-4, 4), -10, 110),
+                                      std::clamp(moving->Top() + number(-4, 4), -10, 80), moving->Width(),
+                                      moving->Height());
+                } else if (pick < 72) {
+                    TGraphicControl* other = any();
+                    if (number(0, 1) == 0) other->BringToFront();
+                    else other->SendToBack();
+                } else if (pick < 78) {
+                    TGraphicControl* other = any();
+                    other->SetVisible(!other->Visible());
+                } else if (pick < 90) {
+                    TCanvas& canvas = *any()->Canvas();
+                    canvas.Brush.Color = number(0, 1) == 0 ? Fill : Key;
+                    canvas.FillRect(Rect(number(-2, 20), number(-2, 20), number(0, 40), number(0, 40)));
+                } else if (pick < 95) {
+                    any()->Invalidate();
+                } else {
+                    // Several children step back or forward at once.
+                    for (int k = number(2, 20); k > 0; --k) any()->BringToFront();
+                }
+            }
+            bench.Update();
+            ASSERT_EQ(bench.Image().Pixels(), ComposedFromScratch(bench).Pixels()) << "step " << step;
+        }
+    }
+}
