@@ -159,8 +159,8 @@ TEST_F(ReplayOfferTest, ANotebookBroughtBackIsOfferedOnlyWhenItHoldsThePupilsAct
         if (c.Offered) {
             EXPECT_STREQ(host_.Bar.Text, document::texts::ReplayQuestion);
             for (TReplayButton b : AllButtons) EXPECT_EQ(host_.Bar.Shows(b), b != TReplayButton::Stop);
+            EXPECT_EQ(host_.Log.back(), std::string("bar ") + document::texts::ReplayQuestion);
         }
-        if (c.Offered) EXPECT_EQ(host_.Log.back(), std::string("bar ") + document::texts::ReplayQuestion);
         EXPECT_FALSE(offer_->Replaying());
         EXPECT_TRUE(host_.LabOn);
     }
