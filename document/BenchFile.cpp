@@ -53,15 +53,26 @@ std::string EncodeRuns(int width, int height, const TColor* pixels, const unsign
         const bool shownB = drawn == nullptr || drawn[b] != 0;
         return shownA == shownB && (!shownA || pixels[a] == pixels[b]);
     };
+    // Written digit by digit: formatting each run with printf was most of an autosave.
+    static constexpr char Hex[] = "0123456789ABCDEF";
     char piece[32];
     for (std::size_t i = 0; i < n;) {
         std::size_t run = 1;
         while (i + run < n && same(i, i + run)) ++run;
         const bool shown = drawn == nullptr || drawn[i] != 0;
-        int length = shown ? std::snprintf(piece, sizeof piece, "%s%06X", i > 0 ? "," : "", static_cast<unsigned>(pixels[i] & 0xFFFFFF))
-                           : std::snprintf(piece, sizeof piece, "%s-", i > 0 ? "," : "");
-        if (run > 1) length += std::snprintf(piece + length, sizeof piece - static_cast<std::size_t>(length), "*%zu", run);
-        out.append(piece, static_cast<std::size_t>(length));
+        char* end = piece;
+        if (i > 0) *end++ = ',';
+        if (shown) {
+            const auto colour = static_cast<unsigned>(pixels[i] & 0xFFFFFF);
+            for (int shift = 20; shift >= 0; shift -= 4) *end++ = Hex[(colour >> shift) & 0xF];
+        } else {
+            *end++ = '-';
+        }
+        if (run > 1) {
+            *end++ = '*';
+            end = std::to_chars(end, piece + sizeof piece, run).ptr;
+        }
+        out.append(piece, end);
         i += run;
     }
     return out;

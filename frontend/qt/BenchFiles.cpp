@@ -26,19 +26,75 @@ bool ReadBounded(const QString& path, std::size_t limit, std::string& bytes)
 }
 
 // Temporary file beside the target, flushed, then renamed over it: a crash
-// leaves the old file or the new one, never half of one.
+// leaves the old file or the new one, never half of one. The folder is made
+// only when the file cannot be opened without it.
 bool WriteAtomically(const QString& path, const std::string& text)
 {
-    const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath())) return false;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !file.open(QIODevice::WriteOnly)) return false;
+    }
     // Not committed, the temporary file goes with the object.
     if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) return false;
     return file.commit();
 }
 
 } // namespace
+
+BackgroundFile::BackgroundFile(std::string path) : path_(std::move(path)), thread_([this] { Run(); }) {}
+
+BackgroundFile::~BackgroundFile()
+{
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+}
+
+void BackgroundFile::Write(std::string text)
+{
+    {
+        const std::lock_guard lock(mutex_);
+        next_ = std::move(text);
+    }
+    changed_.notify_all();
+}
+
+void BackgroundFile::Remove()
+{
+    // A text still waiting is dropped; one being written is let finish first.
+    std::unique_lock lock(mutex_);
+    next_.reset();
+    changed_.wait(lock, [this] { return !busy_; });
+    QFile::remove(QString::fromStdString(path_));
+}
+
+void BackgroundFile::Finish()
+{
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !next_ && !busy_; });
+}
+
+void BackgroundFile::Run()
+{
+    const QString path = QString::fromStdString(path_);
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return next_ || stopping_; });
+        if (!next_) return; // stopping, with nothing left to do
+        const std::string text = std::move(*next_);
+        next_.reset();
+        busy_ = true;
+        lock.unlock();
+        // A failed write is tried again with the next change's text.
+        WriteAtomically(path, text);
+        lock.lock();
+        busy_ = false;
+        changed_.notify_all();
+    }
+}
 
 QString BenchFiles::SystemDialog(Purpose purpose, const QString& suggested, QWidget* parent)
 {
@@ -54,7 +110,9 @@ QString BenchFiles::SystemDialog(Purpose purpose, const QString& suggested, QWid
 }
 
 BenchFiles::BenchFiles(TSolubilityForm& form, QtHost& host, QString autosaveFile)
-    : form_(&form), host_(host), qmenu_(std::make_unique<QMenu>()), menu_(form, *this, Utf8(autosaveFile))
+    : form_(&form), host_(host), qmenu_(std::make_unique<QMenu>()),
+      autosave_(autosaveFile.isEmpty() ? nullptr : std::make_unique<BackgroundFile>(Utf8(autosaveFile))),
+      menu_(form, *this, Utf8(autosaveFile))
 {
     using Entry = document::TBenchFileMenu::TEntry;
     for (const auto& [text, entry] : {std::pair{texts::OpenEntry, Entry::Open}, std::pair{texts::SaveEntry, Entry::Save},
@@ -99,23 +157,40 @@ void BenchFiles::ShowCard(const std::string& title, const std::string& instructi
     host_.ShowCard(title, instruction);
 }
 
+BackgroundFile* BenchFiles::Background(const std::string& path) const
+{
+    return autosave_ && autosave_->Path() == path ? autosave_.get() : nullptr;
+}
+
 bool BenchFiles::ReadFile(const std::string& path, std::size_t limit, std::string& bytes)
 {
+    if (BackgroundFile* file = Background(path)) file->Finish();
     return ReadBounded(QString::fromStdString(path), limit, bytes);
 }
 
+// The autosave is written in the background and said to be written: were it
+// to fail, the next change tries again, as it would here.
 bool BenchFiles::WriteFile(const std::string& path, const std::string& text)
 {
+    if (BackgroundFile* file = Background(path)) {
+        file->Write(text);
+        return true;
+    }
     return WriteAtomically(QString::fromStdString(path), text);
 }
 
 bool BenchFiles::FileExists(const std::string& path)
 {
+    if (BackgroundFile* file = Background(path)) file->Finish();
     return QFileInfo::exists(QString::fromStdString(path));
 }
 
 void BenchFiles::RemoveFile(const std::string& path)
 {
+    if (BackgroundFile* file = Background(path)) {
+        file->Remove();
+        return;
+    }
     QFile::remove(QString::fromStdString(path));
 }
 

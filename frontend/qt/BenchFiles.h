@@ -11,12 +11,48 @@
 #include <QString>
 #include <QTimer>
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 
 class QtHost;
 class QWidget;
+
+// Writes one file (the autosave) away from the window's thread: flushing it
+// to the disk can take tens of milliseconds, and a pour would stand still
+// meanwhile. Only the newest text waits to be written; a removal comes after
+// the write being done and drops one waiting. What waits is written before
+// it goes.
+class BackgroundFile {
+public:
+    explicit BackgroundFile(std::string path);
+    ~BackgroundFile();
+    BackgroundFile(const BackgroundFile&) = delete;
+    BackgroundFile& operator=(const BackgroundFile&) = delete;
+
+    const std::string& Path() const { return path_; }
+    // All or nothing, as WriteAtomically; replaces a text still waiting.
+    void Write(std::string text);
+    // At once, when a write being done has finished.
+    void Remove();
+    // Returns once everything asked for is done.
+    void Finish();
+
+private:
+    void Run();
+
+    const std::string path_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::optional<std::string> next_; // the text to write next
+    bool busy_ = false;
+    bool stopping_ = false;
+    std::thread thread_;
+};
 
 class BenchFiles : private document::TBenchFileHost {
 public:
@@ -56,6 +92,8 @@ public:
 
 private:
     static std::string Utf8(const QString& s) { return s.toStdString(); }
+    // The autosave's writer when path is the autosave's, else null.
+    BackgroundFile* Background(const std::string& path) const;
     std::string AskForFileName(TPurpose purpose, const std::string& suggested) override;
     void ShowFilesMenu() override;
     void ShowMessage(const std::string& text) override;
@@ -71,5 +109,8 @@ private:
     QtHost& host_;
     std::unique_ptr<QMenu> qmenu_;
     QTimer timer_;
+    // Null without an autosave; made before and gone after the menu, which
+    // uses it.
+    std::unique_ptr<BackgroundFile> autosave_;
     document::TBenchFileMenu menu_;
 };

@@ -15,6 +15,10 @@
 #include <QStandardPaths>
 #include <QStyle>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -37,6 +41,13 @@ std::unique_ptr<QMenu> BuildMenu(TPopupMenu& menu, QWidget* parent)
         QObject::connect(action, &QAction::triggered, [item] { item->Click(); });
     }
     return qmenu;
+}
+
+void ReleaseFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 QString InstalledDataFolder()
@@ -288,6 +299,11 @@ LabWindow* QtHost::Show(TForm& form)
         window_->Bench()->OnRefresh = [this] { files_->Changed(); };
         window_->OnFileDropped = [this](const QString& path) { files_->Open(path); };
         notebook_ = std::make_unique<NotebookHost>(*lab, *this);
+        // A cleaning frees a whole bench: given back once the new one is drawn.
+        lab->CleanSB->OnClick = [cleaned = lab->CleanSB->OnClick](TObject* sender) {
+            if (cleaned) cleaned(sender);
+            QTimer::singleShot(0, [] { ReleaseFreedMemory(); });
+        };
     }
     window_->show();
     return window_.get();

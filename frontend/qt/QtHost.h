@@ -33,6 +33,10 @@ QString InstalledDataFolder();
 // build folder).
 QStringList InstalledSoundLibraries();
 
+// Gives the memory the allocator keeps from freed blocks back to the system
+// (glibc keeps it for the process otherwise); nothing elsewhere.
+void ReleaseFreedMemory();
+
 class QtHost : public Host {
 public:
     explicit QtHost(QString dataFolder = InstalledDataFolder(),

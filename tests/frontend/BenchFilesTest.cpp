@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -26,8 +27,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -332,6 +335,77 @@ TEST_F(BenchFilesTest, ADeliberateCloseForgetsTheAutosave)
     form->CMRodClick(form);
     Pause(2 * BenchFiles::AutosaveInterval);
     EXPECT_FALSE(QFile::exists(AutosaveFile()));
+}
+
+// While the pupil works without a pause, the autosave is never further
+// behind than its interval: a crash at any moment finds every change older
+// than that. (A write put off until the changes stop, or done less often,
+// would leave it seconds behind.)
+TEST_F(BenchFilesTest, ABusyBenchIsNeverKeptFurtherBehindThanTheInterval)
+{
+    files->Start({});
+    form->CMTubeClick(form);
+    TControl* tube = form->ScrollBox->ControlList().back();
+    QElapsedTimer clock;
+    clock.start();
+    // Each state of the bench and when it came; the file holds one of them.
+    std::vector<std::pair<qint64, std::string>> states{{clock.elapsed(), Bench()}};
+    qint64 worst = 0;
+    for (int step = 1; step <= 60; ++step) {
+        tube->SetLeft(100 + step);
+        host->Window()->Bench()->Refresh();
+        states.emplace_back(clock.elapsed(), Bench());
+        Pause(50);
+        const std::string kept = ReadAll(AutosaveFile());
+        const qint64 now = clock.elapsed();
+        // No file yet: a crash would bring back the fresh bench.
+        std::size_t held = kept.empty() ? 0 : states.size();
+        for (std::size_t i = 0; i < states.size(); ++i)
+            if (states[i].second == kept) held = i;
+        ASSERT_LT(held, states.size()) << "the autosave holds a bench that never was";
+        // Lost in a crash now: everything since the state after the one held.
+        if (held + 1 < states.size()) worst = std::max(worst, now - states[held + 1].first);
+    }
+    // Half again for the event loop on a busy machine, and the write itself.
+    EXPECT_LE(worst, 2 * BenchFiles::AutosaveInterval);
+    EXPECT_TRUE(WaitFor([&] { return ReadAll(AutosaveFile()) == states.back().second; }));
+}
+
+// The autosave is written in the background: a cleaning or a closed window
+// right after a write was asked for must still leave no file behind.
+TEST_F(BenchFilesTest, CleaningOrClosingRightAfterAChangeLeavesNoAutosave)
+{
+    files->Start({});
+    for (const bool close : {false, true})
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            SCOPED_TRACE(std::string(close ? "closed" : "cleaned") + ", attempt " + std::to_string(attempt));
+            Furnish();
+            files->Autosave(); // now, not after the interval
+            if (close) {
+                files->Closed();
+            } else {
+                window->ButtonFor(form->CleanSB)->click();
+            }
+            Stop(); // all the program's work done, as at its end
+            EXPECT_FALSE(QFile::exists(AutosaveFile()));
+            Start();
+            files->Start({});
+            EXPECT_EQ(Bench(), document::SaveBench(*form)) << "not fresh";
+            EXPECT_EQ(form->ScrollBox->ControlList().size(), 1u) << "only the bin";
+        }
+}
+
+// A crash right after the autosave was asked for: the next start finds it.
+TEST_F(BenchFilesTest, TheChangeAskedToBeKeptComesBackAfterACrash)
+{
+    files->Start({});
+    Furnish();
+    const std::string text = Bench();
+    files->Autosave();
+    Stop();
+    Start();
+    files->Start({});
+    EXPECT_EQ(Bench(), text);
 }
 
 TEST_F(BenchFilesTest, ADamagedAutosaveIsRemovedAndTheBenchStartsFresh)
