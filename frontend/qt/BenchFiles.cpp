@@ -58,6 +58,7 @@ void BackgroundFile::Write(std::string text)
     {
         const std::lock_guard lock(mutex_);
         next_ = std::move(text);
+        ++asked_;
     }
     changed_.notify_all();
 }
@@ -67,6 +68,8 @@ void BackgroundFile::Remove()
     // A text still waiting is dropped; one being written is let finish first.
     std::unique_lock lock(mutex_);
     next_.reset();
+    ++asked_;
+    changed_.notify_all();
     changed_.wait(lock, [this] { return !busy_; });
     QFile::remove(QString::fromStdString(path_));
 }
@@ -84,15 +87,20 @@ void BackgroundFile::Run()
     for (;;) {
         changed_.wait(lock, [this] { return next_ || stopping_; });
         if (!next_) return; // stopping, with nothing left to do
-        const std::string text = std::move(*next_);
+        std::string text = std::move(*next_);
         next_.reset();
         busy_ = true;
         lock.unlock();
-        // A failed write is tried again with the next change's text.
-        WriteAtomically(path, text);
+        const bool written = WriteAtomically(path, text);
         lock.lock();
         busy_ = false;
         changed_.notify_all();
+        if (written) continue;
+        // The window was told it is kept and will not ask again while the
+        // bench stays the same: the text is tried again here, unless a newer
+        // one, a removal or the end comes first.
+        const std::uint64_t seen = asked_;
+        if (!changed_.wait_for(lock, RetryDelay, [&] { return asked_ != seen || stopping_; })) next_ = std::move(text);
     }
 }
 
@@ -169,7 +177,7 @@ bool BenchFiles::ReadFile(const std::string& path, std::size_t limit, std::strin
 }
 
 // The autosave is written in the background and said to be written: were it
-// to fail, the next change tries again, as it would here.
+// to fail, the writer tries it again until it is written or replaced.
 bool BenchFiles::WriteFile(const std::string& path, const std::string& text)
 {
     if (BackgroundFile* file = Background(path)) {

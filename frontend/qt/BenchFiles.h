@@ -11,7 +11,9 @@
 #include <QString>
 #include <QTimer>
 
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -34,6 +36,9 @@ public:
     BackgroundFile(const BackgroundFile&) = delete;
     BackgroundFile& operator=(const BackgroundFile&) = delete;
 
+    // A write that failed (a full disk, a folder taken away) is tried again after this.
+    static constexpr std::chrono::milliseconds RetryDelay{1000};
+
     const std::string& Path() const { return path_; }
     // All or nothing, as WriteAtomically; replaces a text still waiting.
     void Write(std::string text);
@@ -49,6 +54,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::optional<std::string> next_; // the text to write next
+    std::uint64_t asked_ = 0; // writes and removals asked for
     bool busy_ = false;
     bool stopping_ = false;
     std::thread thread_;

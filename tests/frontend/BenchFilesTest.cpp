@@ -396,6 +396,25 @@ TEST_F(BenchFilesTest, CleaningOrClosingRightAfterAChangeLeavesNoAutosave)
 }
 
 // A crash right after the autosave was asked for: the next start finds it.
+// The window hears "kept" before the write is done; a write that then fails
+// (here: a file stands where the folder should be) must not leave the bench
+// unkept for as long as the pupil changes nothing.
+TEST_F(BenchFilesTest, AnAutosaveThatCouldNotBeWrittenIsWrittenOnceItCan)
+{
+    files->Start({});
+    QFile blocker(Path("data"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Furnish();
+    const std::string text = Bench();
+    files->Autosave();
+    Pause(BenchFiles::AutosaveInterval);
+    ASSERT_FALSE(QFile::exists(AutosaveFile()));
+    ASSERT_TRUE(QFile::remove(Path("data")));
+    // Nothing changes on the bench meanwhile.
+    EXPECT_TRUE(WaitFor([&] { return ReadAll(AutosaveFile()) == text; }, 5000));
+}
+
 TEST_F(BenchFilesTest, TheChangeAskedToBeKeptComesBackAfterACrash)
 {
     files->Start({});
