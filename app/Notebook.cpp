@@ -697,7 +697,7 @@ std::optional<std::int64_t> WaitOf(std::string_view line)
 
 // One wait line for time that passed without an action, however it was
 // cut (a file saved and opened in between).
-void AddWait(std::vector<std::string>& script, std::int64_t ms)
+void AddWait(std::deque<std::string>& script, std::int64_t ms)
 {
     if (ms <= 0) return;
     if (!script.empty())
@@ -745,12 +745,15 @@ void TNotebook::Record(std::string line)
 
 std::string TNotebook::Script() const
 {
-    std::vector<std::string> lines = script_;
-    AddWait(lines, Clock() - scriptAt_);
+    // The last line may take in the wait up to now.
+    std::deque<std::string> tail;
+    if (!script_.empty()) tail.push_back(script_.back());
+    AddWait(tail, Clock() - scriptAt_);
     // The view as it is now, even without an input since it changed.
-    for (std::string& view : ViewChanges()) lines.push_back(std::move(view));
+    for (std::string& view : ViewChanges()) tail.push_back(std::move(view));
     std::string text;
-    for (const std::string& line : lines) text += line + "\n";
+    for (std::size_t i = 0; i + 1 < script_.size(); ++i) text += script_[i] + "\n";
+    for (const std::string& line : tail) text += line + "\n";
     return text;
 }
 
