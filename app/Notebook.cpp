@@ -3,6 +3,7 @@
 #include "app/InputWords.h"
 #include "app/NotebookTexts.h"
 #include "app/SolubilityForm.h"
+#include "items/ItemChanges.h"
 #include "platform/Bench.h"
 #include "platform/Timers.h"
 #include "tools/Cylinder.h"
@@ -151,6 +152,8 @@ struct TNotebook::TWatched {
     const TPaper* Strip = nullptr;
     const TWritingTool* Writer = nullptr;
     double Amount = 0; // a vessel's amount at the last look
+    bool Changed = false; // told of a change since the last look
+    bool Linked = false;  // among the records with a running link
 
     // A receiver's running link.
     TLinkKind Link = TLinkKind::None;
@@ -174,11 +177,15 @@ TNotebook::TNotebook(TSolubilityForm& form) : TComponent(nullptr), form_(form)
 {
     origin_ = TTimerService::Instance().Now();
     tickWatch_ = TTimerService::Instance().WatchTicks([this] { Observe(); });
+    changesWatch_ = item_changes::Watch([this](const TComponent* item) {
+        if (const auto it = watched_.find(item); it != watched_.end()) MarkChanged(*it->second);
+    });
     script_.push_back("start");
 }
 
 TNotebook::~TNotebook()
 {
+    item_changes::Unwatch(changesWatch_);
     TTimerService::Instance().UnwatchTicks(tickWatch_);
 }
 
@@ -245,10 +252,30 @@ TNotebook::TWatched& TNotebook::Track(TControl& control)
     }
     TWatched& watch = *w;
     watched_[&control] = &watch;
-    lookValid_ = false;
     watchedStore_.push_back(std::move(w));
     FreeNotification(&control);
+    // Looked at fully once, as it is now.
+    MarkChanged(watch);
     return watch;
+}
+
+void TNotebook::MarkChanged(TWatched& w)
+{
+    if (w.Changed) return;
+    w.Changed = true;
+    changed_.push_back(&w);
+}
+
+void TNotebook::SetLink(TWatched& w, TLinkKind link, const TControl* partner)
+{
+    w.Link = link;
+    w.Partner = partner;
+    const auto p = partner != nullptr ? watched_.find(partner) : watched_.end();
+    w.PartnerWatch = p != watched_.end() ? p->second : nullptr;
+    if (link != TLinkKind::None && !w.Linked) {
+        w.Linked = true;
+        linked_.push_back(&w);
+    }
 }
 
 void TNotebook::Sample(const std::string& tube, const TWatched& w)
@@ -301,126 +328,176 @@ void TNotebook::EndLink(const TWatched& w)
 void TNotebook::Observe()
 {
     if (leaving_) return;
-    TScrollBox* bench = form_.ScrollBox;
+    const TScrollBox* bench = form_.ScrollBox;
     if (bench == nullptr) return;
-    // The records of the bench's children are looked up again only when the
-    // children, their order or the records changed, or a child got a name.
-    const std::vector<TControl*>& children = bench->ControlList();
-    bool same = lookValid_ && children == lookChildren_;
-    for (std::size_t i = 0; same && i < children.size(); ++i)
-        same = lookSeen_[i] != nullptr || form_.ShortNames.NameOf(*children[i]).empty();
-    if (!same) {
-        const std::vector<TControl*> now = children;
-        // Each child's record once, in the bench's order: null for one without a name.
-        std::vector<TWatched*> seen;
-        seen.reserve(now.size());
-        for (TControl* child : now) {
-            const auto it = watched_.find(child);
-            if (it != watched_.end()) {
-                seen.push_back(it->second);
-                continue;
-            }
-            if (form_.ShortNames.NameOf(*child).empty()) {
-                seen.push_back(nullptr);
-                continue;
-            }
-            const bool quiet = child->ClassName() == "TWastesBox";
-            TWatched& w = Track(*child);
-            seen.push_back(&w);
-            if (!quiet) Write(Note(TNoteKind::Made, w.Name));
-        }
-        lookVessels_.clear();
-        lookActive_.clear();
-        for (TWatched* w : seen) {
-            if (w == nullptr) continue;
-            if (w->Vessel != nullptr) lookVessels_.push_back(w);
-            // Only these can start a link, take a strip or take ink.
-            if (w->Tube != nullptr || w->Cylinder != nullptr || w->Strip != nullptr) lookActive_.push_back(w);
-        }
-        lookChildren_ = now;
-        lookSeen_ = std::move(seen);
-        lookValid_ = true;
-    }
-    // Copies: a subscriber told of a line may have the bench looked at again.
-    const std::vector<TWatched*> vessels = lookVessels_;
-    const std::vector<TWatched*> active = lookActive_;
+    TrackNewcomers(*bench);
     // Amounts first: a pour's end reads its source's.
-    for (TWatched* w : vessels) w->Amount = Ml(w->Vessel->Amount);
-    for (TWatched* activeWatch : active) {
-        TWatched& w = *activeWatch;
+    ReadLinkedAmounts(*bench);
+    // Taken first: a subscriber told of a line may have the bench looked at again.
+    for (TWatched* w : TakeChanged(*bench)) Examine(*w, *bench);
+}
 
-        // A receiver's link: a pour, a fill or a stir.
-        const TTube* tube = w.Tube;
-        {
-            const auto [link, partner] = LinkOf(w);
-            if (link != w.Link || (link != TLinkKind::None && partner != w.Partner)) {
-                EndLink(w);
-                w.Link = link;
-                w.Partner = partner;
-                const auto p = partner != nullptr ? watched_.find(partner) : watched_.end();
-                w.PartnerWatch = p != watched_.end() ? p->second : nullptr;
-                const std::string other = PartnerName(w);
-                if (link == TLinkKind::Pour || link == TLinkKind::Fill) {
-                    const auto* source = static_cast<const TLabVessel*>(partner);
-                    w.SourceFrom = Ml(source->Amount);
-                    w.Substance = source->Material.Code;
-                    Write(Note(link == TLinkKind::Pour ? TNoteKind::PourStarted : TNoteKind::FillStarted, w.Name, other, w.Substance));
-                } else if (link == TLinkKind::Stir) {
-                    Write(Note(TNoteKind::StirStarted, w.Name, other));
-                }
+void TNotebook::TrackNewcomers(const TScrollBox& bench)
+{
+    const std::vector<TControl*>& children = bench.ControlList();
+    const bool named = std::any_of(unnamed_.begin(), unnamed_.end(),
+                                   [this](const TControl* c) { return !form_.ShortNames.NameOf(*c).empty(); });
+    const bool sameBench = &bench == lookBench_ && !named;
+    if (sameBench && children.size() == known_) return;
+    std::vector<TControl*> newcomers;
+    if (sameBench && children.size() > known_) {
+        // Just made, so mostly at the end: from the back until each is found.
+        std::size_t missing = children.size() - known_;
+        for (auto it = children.rbegin(); it != children.rend() && missing > 0; ++it) {
+            if (watched_.contains(*it) || std::find(unnamed_.begin(), unnamed_.end(), *it) != unnamed_.end()) continue;
+            newcomers.push_back(*it);
+            --missing;
+        }
+        std::reverse(newcomers.begin(), newcomers.end());
+    } else {
+        // Another bench, a child gone without a word, or a name given: every
+        // child once more.
+        for (TControl* c : unnamed_) RemoveFreeNotification(c);
+        unnamed_.clear();
+        for (TControl* child : children)
+            if (!watched_.contains(child)) newcomers.push_back(child);
+    }
+    lookBench_ = &bench;
+    known_ = children.size();
+    // Each newcomer once, in the bench's order.
+    for (TControl* child : newcomers) {
+        if (form_.ShortNames.NameOf(*child).empty()) {
+            unnamed_.push_back(child);
+            FreeNotification(child);
+            continue;
+        }
+        const bool quiet = child->ClassName() == "TWastesBox";
+        TWatched& w = Track(*child);
+        if (!quiet) Write(Note(TNoteKind::Made, w.Name));
+    }
+}
+
+void TNotebook::ReadLinkedAmounts(const TScrollBox& bench)
+{
+    std::erase_if(linked_, [](TWatched* w) {
+        if (w->Link != TLinkKind::None && !w->Gone) return false;
+        w->Linked = false;
+        return true;
+    });
+    for (const TWatched* w : linked_) {
+        TWatched* source = w->PartnerWatch;
+        if (source != nullptr && !source->Gone && source->Vessel != nullptr && source->Control->Parent() == &bench)
+            source->Amount = Ml(source->Vessel->Amount);
+    }
+}
+
+std::vector<TNotebook::TWatched*> TNotebook::TakeChanged(const TScrollBox& bench)
+{
+    std::vector<TWatched*> due;
+    for (TWatched* w : changed_) {
+        // Only these can start a link, take a strip or take ink.
+        const bool active = w->Tube != nullptr || w->Cylinder != nullptr || w->Strip != nullptr;
+        if (active && !w->Gone && w->Control->Parent() == &bench) due.push_back(w);
+        else w->Changed = false;
+    }
+    changed_.clear();
+    if (due.size() > 1) {
+        // In the bench's order, as a walk over the bench meets them.
+        std::vector<TWatched*> ordered;
+        ordered.reserve(due.size());
+        const bool few = due.size() <= 8;
+        for (const TControl* child : bench.ControlList()) {
+            TWatched* w = nullptr;
+            if (few) {
+                const auto it = std::find_if(due.begin(), due.end(), [child](const TWatched* d) { return d->Control == child; });
+                if (it != due.end()) w = *it;
+            } else if (const auto it = watched_.find(child); it != watched_.end() && it->second->Changed) {
+                w = it->second;
+            }
+            if (w == nullptr) continue;
+            ordered.push_back(w);
+            if (ordered.size() == due.size()) break;
+        }
+        due = std::move(ordered);
+    }
+    for (TWatched* w : due) w->Changed = false;
+    return due;
+}
+
+void TNotebook::Examine(TWatched& w, const TScrollBox& bench)
+{
+    // A receiver's link: a pour, a fill or a stir.
+    const TTube* tube = w.Tube;
+    {
+        const auto [link, partner] = LinkOf(w);
+        if (link != w.Link || (link != TLinkKind::None && partner != w.Partner)) {
+            EndLink(w);
+            SetLink(w, link, partner);
+            const std::string other = PartnerName(w);
+            if (link == TLinkKind::Pour || link == TLinkKind::Fill) {
+                const auto* source = static_cast<const TLabVessel*>(partner);
+                w.SourceFrom = Ml(source->Amount);
+                w.Substance = source->Material.Code;
+                Write(Note(link == TLinkKind::Pour ? TNoteKind::PourStarted : TNoteKind::FillStarted, w.Name, other, w.Substance));
+            } else if (link == TLinkKind::Stir) {
+                Write(Note(TNoteKind::StirStarted, w.Name, other));
             }
         }
+    }
 
-        if (tube != nullptr) {
-            // A strip put in: what its ink did.
-            const TPaper* strip = tube->Paper.get();
-            if (strip != nullptr && strip != w.PaperIn) {
-                const auto s = watched_.find(strip);
-                const bool hasInk = strip->HasPenInk || strip->HasMarkerInk;
-                const std::string name = s != watched_.end() ? s->second->Name : std::string();
-                const std::string_view result = InkResult(tube->Material.Code, tube->Material.Code != w.Code, hasInk);
-                Write(Note(TNoteKind::InkTest, w.Name, name, 0, std::nullopt,
-                           Compose(Note(TNoteKind::InkTest, w.Name, name), result)));
-            }
-            w.PaperIn = strip;
-            w.Code = tube->Material.Code;
-            // Dissolving is told once it is over, and not while a pour goes on.
-            const std::uint8_t solid = DissolvingSolid(tube->Material.Code);
-            if (solid != 0 && tube->CanDissolve()) {
-                w.Dissolving = true;
-            } else if (w.Dissolving && w.Link != TLinkKind::Pour) {
-                w.Dissolving = false;
-                if (solid != 0) {
-                    if (tube->Solid > 0)
-                        Write(Note(TNoteKind::Saturated, w.Name, {}, solid, Ml(tube->Solid)));
-                    else
-                        Write(Note(TNoteKind::Dissolved, w.Name, {}, solid));
-                }
-            }
-            if (!w.Sampled || tube->Liquid != w.Liquid || tube->Solid != w.Solid || tube->SolidTotal != w.SolidTotal) {
-                w.Sampled = true;
-                w.Liquid = tube->Liquid;
-                w.Solid = tube->Solid;
-                w.SolidTotal = tube->SolidTotal;
-                Sample(w.Name, w);
+    if (tube != nullptr) {
+        // A strip put in: what its ink did.
+        const TPaper* strip = tube->Paper.get();
+        if (strip != nullptr && strip != w.PaperIn) {
+            const auto s = watched_.find(strip);
+            const bool hasInk = strip->HasPenInk || strip->HasMarkerInk;
+            const std::string name = s != watched_.end() ? s->second->Name : std::string();
+            const std::string_view result = InkResult(tube->Material.Code, tube->Material.Code != w.Code, hasInk);
+            Write(Note(TNoteKind::InkTest, w.Name, name, 0, std::nullopt,
+                       Compose(Note(TNoteKind::InkTest, w.Name, name), result)));
+        }
+        w.PaperIn = strip;
+        w.Code = tube->Material.Code;
+        // Dissolving is told once it is over, and not while a pour goes on.
+        const std::uint8_t solid = DissolvingSolid(tube->Material.Code);
+        if (solid != 0 && tube->CanDissolve()) {
+            w.Dissolving = true;
+        } else if (w.Dissolving && w.Link != TLinkKind::Pour) {
+            w.Dissolving = false;
+            if (solid != 0) {
+                if (tube->Solid > 0)
+                    Write(Note(TNoteKind::Saturated, w.Name, {}, solid, Ml(tube->Solid)));
+                else
+                    Write(Note(TNoteKind::Dissolved, w.Name, {}, solid));
             }
         }
-
-        if (const TPaper* strip = w.Strip) {
-            const bool pen = strip->HasPenInk && !w.PenInk;
-            const bool marker = strip->HasMarkerInk && !w.MarkerInk;
-            if (pen || marker) {
-                std::string other;
-                const std::vector<TWatched*> seen = lookSeen_;
-                for (const TWatched* tool : seen)
-                    if (tool != nullptr && tool->Writer != nullptr && tool->Writer->Partner.get() == strip &&
-                        (tool->Writer->Traits().Ink == TInk::Pen) == pen)
-                        other = tool->Name;
-                Write(Note(TNoteKind::Marked, w.Name, other));
-            }
-            w.PenInk = strip->HasPenInk;
-            w.MarkerInk = strip->HasMarkerInk;
+        if (!w.Sampled || tube->Liquid != w.Liquid || tube->Solid != w.Solid || tube->SolidTotal != w.SolidTotal) {
+            w.Sampled = true;
+            w.Liquid = tube->Liquid;
+            w.Solid = tube->Solid;
+            w.SolidTotal = tube->SolidTotal;
+            Sample(w.Name, w);
         }
+    }
+
+    if (const TPaper* strip = w.Strip) {
+        const bool pen = strip->HasPenInk && !w.PenInk;
+        const bool marker = strip->HasMarkerInk && !w.MarkerInk;
+        if (pen || marker) {
+            // The tool that wrote: the front one holding the strip with that ink.
+            std::string other;
+            for (const TControl* child : bench.ControlList()) {
+                const auto t = watched_.find(child);
+                if (t == watched_.end()) continue;
+                const TWatched* tool = t->second;
+                if (tool->Writer != nullptr && tool->Writer->Partner.get() == strip &&
+                    (tool->Writer->Traits().Ink == TInk::Pen) == pen)
+                    other = tool->Name;
+            }
+            Write(Note(TNoteKind::Marked, w.Name, other));
+        }
+        w.PenInk = strip->HasPenInk;
+        w.MarkerInk = strip->HasMarkerInk;
     }
 }
 
@@ -428,13 +505,18 @@ void TNotebook::Notification(TComponent* AComponent, TOperation Operation)
 {
     TComponent::Notification(AComponent, Operation);
     if (Operation != opRemove) return;
+    if (const auto u = std::find(unnamed_.begin(), unnamed_.end(), AComponent); u != unnamed_.end()) {
+        unnamed_.erase(u);
+        if (known_ > 0) --known_;
+        return;
+    }
     const auto it = watched_.find(AComponent);
     if (it == watched_.end()) return;
     TWatched& w = *it->second;
     w.Gone = true;
     w.Control = nullptr;
     watched_.erase(it);
-    lookValid_ = false;
+    if (known_ > 0) --known_;
     if (!leaving_) Write(Note(TNoteKind::ThrownAway, w.Name));
 }
 
@@ -459,23 +541,31 @@ void TNotebook::BenchLeaving()
 void TNotebook::BenchCleaned()
 {
     leaving_ = false;
-    for (auto& [control, w] : watched_) RemoveFreeNotification(const_cast<TComponent*>(control));
-    watched_.clear();
-    watchedStore_.clear();
-    lookValid_ = false;
+    Forget();
     Write(Note(TNoteKind::Cleaned));
     if (form_.ScrollBox != nullptr)
         for (TControl* child : form_.ScrollBox->ControlList())
             if (!form_.ShortNames.NameOf(*child).empty()) Track(*child);
 }
 
+// The records of every item, and what the looks knew of the bench.
+void TNotebook::Forget()
+{
+    for (auto& [control, w] : watched_) RemoveFreeNotification(const_cast<TComponent*>(control));
+    for (TControl* c : unnamed_) RemoveFreeNotification(c);
+    watched_.clear();
+    watchedStore_.clear();
+    changed_.clear();
+    linked_.clear();
+    unnamed_.clear();
+    lookBench_ = nullptr;
+    known_ = 0;
+}
+
 void TNotebook::Reset(std::int64_t clockAt)
 {
     leaving_ = false;
-    for (auto& [control, w] : watched_) RemoveFreeNotification(const_cast<TComponent*>(control));
-    watched_.clear();
-    watchedStore_.clear();
-    lookValid_ = false;
+    Forget();
     lines_.clear();
     samples_.clear();
     tubeOrder_.clear();
@@ -569,9 +659,7 @@ void TNotebook::Restore(TSaved saved)
         const auto from = saved.PourFrom.find(w->Name);
         const bool pours = link == TLinkKind::Pour || link == TLinkKind::Fill;
         if (p != watched_.end() && (link == TLinkKind::Stir || (pours && from != saved.PourFrom.end()))) {
-            w->Link = link;
-            w->Partner = partner;
-            w->PartnerWatch = p->second;
+            SetLink(*w, link, partner);
             if (pours) {
                 w->SourceFrom = from->second;
                 w->Substance = static_cast<const TLabVessel*>(partner)->Material.Code;
@@ -585,6 +673,8 @@ void TNotebook::Restore(TSaved saved)
             w->SolidTotal = tube->SolidTotal;
         }
         w->Dissolving = std::binary_search(saved.Dissolving.begin(), saved.Dissolving.end(), w->Name) || w->Dissolving;
+        // The look below goes over every item once more, as restored.
+        MarkChanged(*w);
     }
     Observe();
     if (const auto reset = OnReset) reset();
@@ -607,7 +697,7 @@ std::optional<std::int64_t> WaitOf(std::string_view line)
 
 // One wait line for time that passed without an action, however it was
 // cut (a file saved and opened in between).
-void AddWait(std::vector<std::string>& script, std::int64_t ms)
+void AddWait(std::deque<std::string>& script, std::int64_t ms)
 {
     if (ms <= 0) return;
     if (!script.empty())
@@ -655,12 +745,15 @@ void TNotebook::Record(std::string line)
 
 std::string TNotebook::Script() const
 {
-    std::vector<std::string> lines = script_;
-    AddWait(lines, Clock() - scriptAt_);
+    // The last line may take in the wait up to now.
+    std::deque<std::string> tail;
+    if (!script_.empty()) tail.push_back(script_.back());
+    AddWait(tail, Clock() - scriptAt_);
     // The view as it is now, even without an input since it changed.
-    for (std::string& view : ViewChanges()) lines.push_back(std::move(view));
+    for (std::string& view : ViewChanges()) tail.push_back(std::move(view));
     std::string text;
-    for (const std::string& line : lines) text += line + "\n";
+    for (std::size_t i = 0; i + 1 < script_.size(); ++i) text += script_[i] + "\n";
+    for (const std::string& line : tail) text += line + "\n";
     return text;
 }
 

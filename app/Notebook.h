@@ -5,7 +5,10 @@
 // It only observes. After every input the bench or the lab window handles
 // and after every timer tick it compares what it sees with what it saw, and
 // writes one line per meaningful change (a pour's start and its end, not one
-// line per 100 ms step). Nothing on the bench changes because of it.
+// line per 100 ms step). Nothing on the bench changes because of it. It looks
+// again only at the items that told of a change (items/ItemChanges.h), the
+// items that came, and the sources of running pours, so that a look costs
+// the same however many items stand on the bench.
 //
 // Hosts subscribe to new lines (a panel, a screen-reader announcer). Hosts
 // keep the laboratory's clock current: TTimerService::RunDue(now) before they
@@ -17,6 +20,7 @@
 #include "platform/Keys.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -173,7 +177,17 @@ private:
     std::vector<std::string> ViewChanges() const;
     void Sample(const std::string& tube, const TWatched& w);
     TWatched& Track(TControl& control);
+    void Forget();
     void Reset(std::int64_t clockAt);
+    // The parts of a look: the children that came (or got a name) since the
+    // last one; the amounts the running pours' ends read; the items that
+    // told of a change, in the bench's order; what one of them says.
+    void TrackNewcomers(const TScrollBox& bench);
+    void ReadLinkedAmounts(const TScrollBox& bench);
+    std::vector<TWatched*> TakeChanged(const TScrollBox& bench);
+    void Examine(TWatched& w, const TScrollBox& bench);
+    void MarkChanged(TWatched& w);
+    void SetLink(TWatched& w, TLinkKind link, const TControl* partner);
 
     TSolubilityForm& form_;
     std::vector<TNoteLine> lines_;
@@ -186,16 +200,24 @@ private:
 
     std::unordered_map<const TComponent*, TWatched*> watched_;
     std::vector<std::unique_ptr<TWatched>> watchedStore_;
-    // The bench's children at the last look, their records (null: no name),
-    // and those among them with an amount and those that can change in words.
-    std::vector<TControl*> lookChildren_;
-    std::vector<TWatched*> lookSeen_, lookVessels_, lookActive_;
-    bool lookValid_ = false;
+    int changesWatch_ = 0;
+    // Records that told of a change since the last look, and records with a
+    // running link (some may have ended since).
+    std::vector<TWatched*> changed_;
+    std::vector<TWatched*> linked_;
+    // The bench of the last look and how many of its children it knew: the
+    // tracked ones and those without a name (kept, for when they get one).
+    // Children only come by being made and go by being destroyed, which the
+    // notebook hears of, so a different count means newcomers.
+    const TScrollBox* lookBench_ = nullptr;
+    std::size_t known_ = 0;
+    std::vector<TControl*> unnamed_;
     std::map<std::string, std::vector<TTubeSample>, std::less<>> samples_;
     std::vector<std::string> tubeOrder_;
 
     std::string start_;
-    std::vector<std::string> script_;
+    // Grows by every move of the mouse: a deque never moves what it holds.
+    std::deque<std::string> script_;
     std::int64_t scriptAt_ = 0; // clock time of the last recorded line
     bool keysToDrop_ = false;   // a file opened: a replay's keyboard is to start afresh
     int benchWidth_ = -1, benchHeight_ = -1, scrollX_ = 0, scrollY_ = 0;

@@ -22,7 +22,8 @@ public:
     static constexpr unsigned PourInterval = 100;
 
     // Millilitres: solvent poured in; solid lying undissolved; solid ever
-    // poured in. Amount is always exactly Liquid + Solid.
+    // poured in. Amount is always exactly Liquid + Solid. Every change of
+    // these and of the contents code is told (items/ItemChanges.h).
     Extended Liquid = 0;
     Extended Solid = 0;
     Extended SolidTotal = 0;

@@ -1,6 +1,7 @@
 // The tube's contents: what it takes, what an addition makes, dissolving.
 #include "tube/Tube.h"
 
+#include "items/ItemChanges.h"
 #include "items/Transfer.h"
 #include "tube/TubeSources.h"
 
@@ -8,12 +9,16 @@ using namespace TubeContents;
 
 void TTube::SetLiquid(Extended Value)
 {
-    if (Value != Liquid) Liquid = Value;
+    if (Value == Liquid) return;
+    Liquid = Value;
+    item_changes::Tell(this);
 }
 
 void TTube::SetSolid(Extended Value)
 {
-    if (Value != Solid) Solid = Value;
+    if (Value == Solid) return;
+    Solid = Value;
+    item_changes::Tell(this);
 }
 
 bool TTube::AcceptsSource(TLabItem* Source) const
@@ -31,6 +36,7 @@ void TTube::SetUpContents(TLabItem* Source)
     if (row == nullptr) return;
     Material.Code = row->To;
     Material.Color = row->Color;
+    item_changes::Tell(this);
     SetHint(row->Hint);
     SetPourMode(row->PourMode);
     if (row->Unsettle) Settled = false;
@@ -91,6 +97,7 @@ void TTube::DissolveStep()
     }
     // Amount follows Solid: it loses exactly what dissolved.
     Solid = Solid - Bite;
+    item_changes::Tell(this);
     if (!load->Saturated()) {
         // Everything can dissolve. A residue far below a bite, which rounding
         // leaves (0.3 less six bites is 7e-21), is dissolved with this bite.

@@ -2,6 +2,7 @@
 // timed pour; the mouse; creation and the reset message.
 #include "tube/Tube.h"
 
+#include "items/ItemChanges.h"
 #include "items/Transfer.h"
 #include "tools/Cylinder.h"
 #include "tools/Paper.h"
@@ -75,6 +76,7 @@ void TTube::FieldsLoaded()
 {
     Amount = Liquid + Solid;
     LoadDownPicture();
+    item_changes::Tell(this);
 }
 
 void TTube::Notification(TComponent* AComponent, TOperation Operation)
@@ -143,6 +145,7 @@ void TTube::PlaceRod(TRod& Rod)
 void TTube::InsertPaper()
 {
     Material.Code = CodeWithPaper(Material.Code, Paper->HasPenInk, Paper->HasMarkerInk);
+    item_changes::Tell(this);
     Paper->HideInTube();
     Redraw();
     StartTimer();
@@ -242,6 +245,7 @@ void TTube::PourStep(TLabVessel& Source)
             SetSolid(solid);
             // Never below the solid in the tube, whatever the full tube's rounding.
             SolidTotal = std::max(SolidTotal + step.Moved, solid);
+            item_changes::Tell(this);
         } else {
             SetLiquid(liquid);
         }

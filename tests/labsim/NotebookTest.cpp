@@ -11,6 +11,11 @@
 #include "document/BenchFile.h"
 #include "document/NotebookExport.h"
 #include "document/Replay.h"
+#include "items/ItemChanges.h"
+#include "platform/ComponentWatch.h"
+#include "tools/Cylinder.h"
+#include "tools/Paper.h"
+#include "tools/Rod.h"
 #include "tube/Tube.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +25,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <set>
 #include <span>
 #include <sstream>
 #include <string>
@@ -245,6 +251,137 @@ TEST(NotebookTest, EveryItemOnTheBenchIsToldToHaveComeOnceAndNoneThatStays)
         }
     }
     EXPECT_GT(checked, 0);
+}
+
+// ---- Looking only at what told of a change ----
+
+// What the notebook reads of an item, as text: two texts differ exactly when
+// the notebook could see a difference.
+std::string ReadState(const TControl& c)
+{
+    std::ostringstream out;
+    out << std::hexfloat;
+    if (const auto* item = dynamic_cast<const TLabItem*>(&c)) out << "partner " << item->Partner.get();
+    if (const auto* tube = dynamic_cast<const TTube*>(&c))
+        out << " paper " << tube->Paper.get() << " code " << int{tube->Material.Code} << " liquid " << tube->Liquid
+            << " solid " << tube->Solid << " total " << tube->SolidTotal;
+    if (const auto* cylinder = dynamic_cast<const TCylinder10ml*>(&c))
+        out << " fills " << (cylinder->Partner != nullptr && cylinder->PourMode != 5);
+    if (const auto* strip = dynamic_cast<const TPaper*>(&c)) out << " ink " << strip->HasPenInk << strip->HasMarkerInk;
+    return out.str();
+}
+
+// The items told of a change while it lives.
+struct ToldItems {
+    std::set<const TComponent*> Items;
+    int Token = item_changes::Watch([this](const TComponent* item) { Items.insert(item); });
+    ToldItems() = default;
+    ToldItems(const ToldItems&) = delete;
+    ToldItems& operator=(const ToldItems&) = delete;
+    ~ToldItems() { item_changes::Unwatch(Token); }
+};
+
+// The notebook looks again only at the items that told of a change: every
+// change it could read must be told by the item that changed, whatever
+// changed it (a pour's tick, a drop, a click, a partner thrown away).
+TEST(NotebookTest, EveryChangeTheNotebookReadsIsToldByTheItem)
+{
+    int changes = 0;
+    for (unsigned seed = 60; seed <= 71; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        InProcessLab lab;
+        ToldItems toldItems;
+        std::set<const TComponent*>& told = toldItems.Items;
+        std::set<const TComponent*> gone;
+        ComponentWatch watch([&gone](TComponent* c) { gone.insert(c); });
+        std::istringstream script(PupilScript(seed, 1500));
+        for (std::string line; std::getline(script, line);) {
+            std::map<const TControl*, std::string> before;
+            if (const TSolubilityForm* form = lab.Player().CurrentForm(); form != nullptr && form->ScrollBox != nullptr)
+                for (const TControl* c : form->ScrollBox->ControlList()) {
+                    before[c] = ReadState(*c);
+                    watch.Watch(const_cast<TControl*>(c));
+                }
+            told.clear();
+            gone.clear();
+            lab.Run(line);
+            const TSolubilityForm* form = lab.Player().CurrentForm();
+            if (form == nullptr || form->ScrollBox == nullptr) continue;
+            for (const TControl* c : form->ScrollBox->ControlList()) {
+                const auto was = before.find(c);
+                // New, or a new item where a destroyed one was.
+                if (was == before.end() || gone.contains(c) || was->second == ReadState(*c)) continue;
+                ++changes;
+                EXPECT_TRUE(told.contains(c)) << line << ": " << form->ShortNames.NameOf(*c) << " changed from "
+                                              << was->second << " to " << ReadState(*c) << " without a word";
+            }
+        }
+    }
+    EXPECT_GT(changes, 100);
+}
+
+// Which of the bench's items the notebook's words disagree with: a tube's
+// last sample is not what it holds, a pour or fill runs that the notebook
+// does not count as running (or the other way round), a stir likewise, a
+// strip with ink was never said to be marked. Empty when none.
+std::string Disagreements(const TSolubilityForm& form)
+{
+    const TNotebook& book = form.Notebook;
+    std::set<std::string> marked, poured, stirred;
+    for (const TNoteLine& line : book.Lines()) {
+        // Names start again with each bench.
+        if (line.Kind == TNoteKind::Cleaned || line.Kind == TNoteKind::Opened) {
+            marked.clear();
+            poured.clear();
+            stirred.clear();
+        }
+        if (line.Kind == TNoteKind::Marked) marked.insert(line.Item);
+        if (line.Kind == TNoteKind::PourStarted || line.Kind == TNoteKind::FillStarted) poured.insert(line.Item);
+        if (line.Kind == TNoteKind::PourEnded || line.Kind == TNoteKind::FillEnded) poured.erase(line.Item);
+        if (line.Kind == TNoteKind::StirStarted) stirred.insert(line.Item);
+        if (line.Kind == TNoteKind::StirEnded) stirred.erase(line.Item);
+    }
+    std::string wrong;
+    const auto expect = [&wrong](bool agrees, const std::string& name, const char* what) {
+        if (!agrees) wrong += name + ": " + what + "; ";
+    };
+    for (const TControl* c : form.ScrollBox->ControlList()) {
+        const std::string name = form.ShortNames.NameOf(*c);
+        if (name.empty()) continue;
+        const bool counted = poured.contains(name);
+        if (const auto* tube = dynamic_cast<const TTube*>(c)) {
+            const std::vector<TTubeSample>& samples = book.SamplesOf(name);
+            expect(!samples.empty() && samples.back().Liquid == static_cast<double>(tube->Liquid) &&
+                       samples.back().Solid == static_cast<double>(tube->Solid) &&
+                       samples.back().Dissolved == static_cast<double>(tube->SolidTotal - tube->Solid),
+                   name, "the last sample is not what it holds");
+            expect(counted == (dynamic_cast<const TLabVessel*>(tube->Partner.get()) != nullptr), name, "pouring");
+            expect(stirred.contains(name) == (dynamic_cast<const TRod*>(tube->Partner.get()) != nullptr), name,
+                   "stirring");
+        } else if (const auto* cylinder = dynamic_cast<const TCylinder10ml*>(c)) {
+            expect(counted == (cylinder->Partner != nullptr && cylinder->PourMode != 5), name, "filling");
+        } else if (const auto* strip = dynamic_cast<const TPaper*>(c)) {
+            expect(marked.contains(name) == (strip->HasPenInk || strip->HasMarkerInk), name, "marked");
+        }
+    }
+    return wrong;
+}
+
+TEST(NotebookTest, AfterEveryLineTheNotebookAgreesWithEveryItemOnTheBench)
+{
+    for (unsigned seed = 40; seed <= 51; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        InProcessLab lab;
+        std::istringstream script(PupilScript(seed, 1500));
+        int number = 0;
+        for (std::string line; std::getline(script, line);) {
+            lab.Run(line);
+            ++number;
+            const TSolubilityForm* form = lab.Player().CurrentForm();
+            if (form == nullptr || form->ScrollBox == nullptr) continue;
+            ASSERT_EQ(Disagreements(*form), "") << "after line " << number << ": " << line;
+        }
+    }
 }
 
 // ---- Replay ----
