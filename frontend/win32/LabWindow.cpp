@@ -146,13 +146,7 @@ LabWindow::~LabWindow()
 {
     if (bench_ != nullptr) bench_->OnChange = nullptr;
     access_.reset();
-    if (window_ != nullptr) {
-        HWND window = window_;
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        if (benchWindow_ != nullptr) SetWindowLongPtrW(benchWindow_, GWLP_USERDATA, 0);
-        window_ = benchWindow_ = nullptr;
-        DestroyWindow(window);
-    }
+    win32::DestroyAttached(window_, benchWindow_);
 }
 
 // The client size the model asks for, in device pixels for this scale.

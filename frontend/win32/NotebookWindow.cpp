@@ -120,13 +120,7 @@ NotebookWindow::~NotebookWindow()
         form_->OnNotebook = nullptr;
         form_->Notebook.Unsubscribe(token_);
     }
-    if (window_ != nullptr) {
-        HWND window = window_;
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        if (graph_ != nullptr) SetWindowLongPtrW(graph_, GWLP_USERDATA, 0);
-        window_ = graph_ = nullptr;
-        DestroyWindow(window);
-    }
+    win32::DestroyAttached(window_, graph_);
     if (font_ != nullptr) DeleteObject(font_);
 }
 

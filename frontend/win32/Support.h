@@ -95,6 +95,19 @@ void AttachWindow(HWND hwnd, T* self)
     SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ObjectProc<T, handle, member>));
 }
 
+// Cuts a window made by AttachWindow and its attached child off from their
+// object, then destroys the window (the child with it), so that no message of
+// the destruction reaches an object that is going.
+inline void DestroyAttached(HWND& window, HWND& child)
+{
+    if (window == nullptr) return;
+    const HWND going = window;
+    SetWindowLongPtrW(going, GWLP_USERDATA, 0);
+    if (child != nullptr) SetWindowLongPtrW(child, GWLP_USERDATA, 0);
+    window = child = nullptr;
+    DestroyWindow(going);
+}
+
 // Registers a window class whose procedure is set per window later; icon:
 // the program's own; background: null when the window paints every pixel.
 void RegisterWindowClass(HINSTANCE instance, const wchar_t* name, HCURSOR cursor, HBRUSH background, bool icon);
