@@ -526,10 +526,10 @@ void TNotebook::BenchLeaving()
 {
     // Pours running now end with the bench, in words too.
     Observe();
-    // Ended in address order, as they always were.
-    std::vector<std::pair<const TComponent*, TWatched*>> running(watched_.begin(), watched_.end());
-    std::sort(running.begin(), running.end(), [](const auto& a, const auto& b) { return std::less<>()(a.first, b.first); });
-    for (auto& [control, w] : running) {
+    // In the order the items came to the notebook, which is the same in
+    // every run of the same actions.
+    for (const std::unique_ptr<TWatched>& w : watchedStore_) {
+        if (w->Gone) continue;
         EndLink(*w);
         w->Link = TLinkKind::None;
     }

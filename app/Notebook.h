@@ -199,7 +199,7 @@ private:
     int acting_ = 0;
 
     std::unordered_map<const TComponent*, TWatched*> watched_;
-    std::vector<std::unique_ptr<TWatched>> watchedStore_;
+    std::vector<std::unique_ptr<TWatched>> watchedStore_; // in the order they came
     int changesWatch_ = 0;
     // Records that told of a change since the last look, and records with a
     // running link (some may have ended since).

@@ -24,6 +24,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <span>
@@ -212,6 +213,72 @@ TEST(NotebookTest, EveryPourHasOneStartAndOneEndAndTheAmountsAddUp)
         pours += starts;
     }
 }
+
+// A cleaning ends the running pours and fills in the order their
+// receivers came to the bench, wherever the allocator put them. Blocks of a
+// receiver's size, freed in a shuffled order just before the receivers are
+// made, give the later ones lower addresses in some set-ups.
+struct CutOffCase {
+    const char* Name;
+    std::vector<const char*> Receivers; // the operations that make them, in order
+    unsigned Seed;                      // how the freed blocks are shuffled
+};
+
+class NotebookCutOff : public ::testing::TestWithParam<CutOffCase> {};
+
+std::size_t SizeOfItemMadeBy(const std::string& operation)
+{
+    return operation == "CMCylinder10mlClick" ? sizeof(TCylinder10ml) : sizeof(TTube);
+}
+
+TEST_P(NotebookCutOff, EndsInTheOrderTheReceiversCame)
+{
+    const CutOffCase& c = GetParam();
+    const std::size_t n = c.Receivers.size();
+    InProcessLab lab;
+    lab.Run("start");
+    // Freed blocks stay apart: each is followed by one that is kept.
+    std::vector<void*> blocks;
+    std::vector<std::unique_ptr<char[]>> kept;
+    for (std::size_t i = 0; i < 2 * n; ++i) {
+        blocks.push_back(::operator new(SizeOfItemMadeBy(c.Receivers[i % n])));
+        kept.push_back(std::make_unique<char[]>(24));
+    }
+    std::shuffle(blocks.begin(), blocks.end(), std::mt19937(c.Seed));
+    for (void* b : blocks) ::operator delete(b);
+    // Made side by side; then a bottle on each, the last first.
+    for (std::size_t i = 0; i < n; ++i) {
+        lab.Run(std::string("call ") + c.Receivers[i]);
+        lab.Run("leftmove #" + std::to_string(i + 1) + " " + std::to_string(20 + 110 * static_cast<int>(i)) + " 150");
+    }
+    for (std::size_t i = n, bottle = n + 1; i-- > 0; ++bottle) {
+        lab.Run("call CMWaterClick");
+        lab.Run("leftmove #" + std::to_string(bottle) + " 40 20");
+        lab.Run("drag #" + std::to_string(bottle) + " #" + std::to_string(i + 1));
+        lab.Run("wait 100");
+    }
+    lab.Run("call CleanSBClick");
+
+    std::vector<std::string> started, ended;
+    for (const TNoteLine& line : FormOf(lab).Notebook.Lines()) {
+        if (line.Kind == TNoteKind::PourStarted || line.Kind == TNoteKind::FillStarted) started.push_back(line.Item);
+        if (line.Kind == TNoteKind::PourEnded || line.Kind == TNoteKind::FillEnded) ended.push_back(line.Item);
+    }
+    ASSERT_EQ(started.size(), n) << "every receiver has its link before the cleaning";
+    std::vector<std::string> arrival(started.rbegin(), started.rend());
+    EXPECT_EQ(ended, arrival);
+    EXPECT_EQ(FormOf(lab).Notebook.Lines().back().Kind, TNoteKind::Cleaned);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SetUps, NotebookCutOff,
+    ::testing::Values(CutOffCase{"TwoTubes", {"CMTubeClick", "CMTubeClick"}, 1},
+                      CutOffCase{"ThreeTubes", {"CMTubeClick", "CMTubeClick", "CMTubeClick"}, 2},
+                      CutOffCase{"FourTubes", {"CMTubeClick", "CMTubeClick", "CMTubeClick", "CMTubeClick"}, 3},
+                      CutOffCase{"TubesAndACylinder", {"CMTubeClick", "CMCylinder10mlClick", "CMTubeClick"}, 4},
+                      CutOffCase{"CylinderFirst", {"CMCylinder10mlClick", "CMTubeClick", "CMTubeClick", "CMTubeClick"}, 5},
+                      CutOffCase{"FourTubesAgain", {"CMTubeClick", "CMTubeClick", "CMTubeClick", "CMTubeClick"}, 9}),
+    [](const ::testing::TestParamInfo<CutOffCase>& param) { return param.param.Name; });
 
 // The notebook looks again only at what changed: an item that came, went or
 // got its name between two looks must still be told, once.
