@@ -119,7 +119,7 @@ void TBenchKeys::Press(TMouseButton button, TPoint at)
     if (bench_ == nullptr) return;
     pointer_ = at;
     TScrollBox::TKeyboardInput own(*bench_);
-    bench_->MouseDown(button, button == mbLeft ? ssLeft : ssRight, at.X, at.Y);
+    bench_->MouseDown(button, ButtonBit(button), at.X, at.Y);
 }
 
 void TBenchKeys::MoveTo(TPoint at)

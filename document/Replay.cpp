@@ -37,11 +37,6 @@ std::optional<long long> Whole(std::string_view word, long long least, long long
     return value;
 }
 
-TShiftState Bit(TMouseButton button)
-{
-    return button == mbLeft ? ssLeft : button == mbRight ? ssRight : ssMiddle;
-}
-
 } // namespace
 
 std::variant<std::vector<TReplay::TAction>, std::string> TReplay::Parse(std::string_view script)
@@ -158,14 +153,14 @@ void TReplay::Run(const TAction& a)
     TScrollBox* bench = form_.ScrollBox;
     switch (a.Kind) {
     case TAction::TKind::Press:
-        held_ |= Bit(a.Button);
+        held_ |= ButtonBit(a.Button);
         if (bench != nullptr) bench->MouseDown(a.Button, held_, a.X, a.Y);
         break;
     case TAction::TKind::Move:
         if (bench != nullptr) bench->MouseMove(held_, a.X, a.Y);
         break;
     case TAction::TKind::Release:
-        held_ &= ~Bit(a.Button);
+        held_ &= ~ButtonBit(a.Button);
         if (bench != nullptr) bench->MouseUp(a.Button, held_, a.X, a.Y);
         break;
     case TAction::TKind::Key:

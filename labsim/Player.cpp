@@ -87,16 +87,6 @@ TMouseButton ButtonArg(std::string_view word)
     throw ScriptError("unknown mouse button " + Quoted(word) + " (left, right or middle)");
 }
 
-TShiftState ButtonBit(TMouseButton button)
-{
-    switch (button) {
-    case mbLeft: return ssLeft;
-    case mbRight: return ssRight;
-    case mbMiddle: return ssMiddle;
-    }
-    return 0;
-}
-
 } // namespace
 
 const Player::Command Player::Commands[] = {

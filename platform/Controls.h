@@ -22,6 +22,17 @@ constexpr TShiftState ssLeft = 8;
 constexpr TShiftState ssRight = 16;
 constexpr TShiftState ssMiddle = 32;
 
+// A mouse button's bit in the set of held buttons.
+constexpr TShiftState ButtonBit(TMouseButton button)
+{
+    switch (button) {
+    case mbLeft: return ssLeft;
+    case mbRight: return ssRight;
+    case mbMiddle: return ssMiddle;
+    }
+    return 0;
+}
+
 enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
 
 // The pointer's shapes the bench asks its host for.

@@ -7,16 +7,6 @@
 
 namespace {
 
-TShiftState ButtonBit(TMouseButton b)
-{
-    switch (b) {
-    case mbLeft: return ssLeft;
-    case mbRight: return ssRight;
-    case mbMiddle: return ssMiddle;
-    }
-    return 0;
-}
-
 // The buttons whose press captures the mouse.
 constexpr TShiftState CaptureButtons = ssLeft | ssRight;
 

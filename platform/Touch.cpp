@@ -2,20 +2,6 @@
 
 #include <cstdlib>
 
-namespace {
-
-TShiftState ButtonBit(TMouseButton button)
-{
-    switch (button) {
-    case mbLeft: return ssLeft;
-    case mbRight: return ssRight;
-    case mbMiddle: return ssMiddle;
-    }
-    return 0;
-}
-
-} // namespace
-
 std::vector<TTouchAction> TTouchGesture::Down(int x, int y, std::int64_t now)
 {
     if (state_ != Idle) return Ripen(now);
