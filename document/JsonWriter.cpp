@@ -37,7 +37,15 @@ std::string JsonString(std::string_view text)
     std::string out;
     out.reserve(text.size() + 2);
     out += '"';
+    // Characters written as they are go in one piece: a picture's text is
+    // tens of kilobytes of them, an autosave twice a second.
+    const auto plain = [](unsigned char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; };
     for (std::size_t i = 0; i < text.size();) {
+        std::size_t end = i;
+        while (end < text.size() && plain(static_cast<unsigned char>(text[end]))) ++end;
+        out.append(text.substr(i, end - i));
+        i = end;
+        if (i == text.size()) break;
         const auto c = static_cast<unsigned char>(text[i]);
         const std::size_t length = Utf8Length(text, i);
         if (length == 0) {

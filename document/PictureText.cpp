@@ -1,0 +1,76 @@
+#include "document/PictureText.h"
+
+#include "document/JsonWriter.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace document {
+
+std::string EncodeRuns(int width, int height, const TColor* pixels, const unsigned char* drawn)
+{
+    std::string out = std::to_string(width) + "x" + std::to_string(height) + ":";
+    const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    out.reserve(out.size() + n / 4);
+    const auto same = [&](std::size_t a, std::size_t b) {
+        const bool shownA = drawn == nullptr || drawn[a] != 0;
+        const bool shownB = drawn == nullptr || drawn[b] != 0;
+        return shownA == shownB && (!shownA || pixels[a] == pixels[b]);
+    };
+    // Written digit by digit: formatting each run with printf was most of an autosave.
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    char piece[32];
+    for (std::size_t i = 0; i < n;) {
+        std::size_t run = 1;
+        while (i + run < n && same(i, i + run)) ++run;
+        const bool shown = drawn == nullptr || drawn[i] != 0;
+        char* end = piece;
+        if (i > 0) *end++ = ',';
+        if (shown) {
+            const auto colour = static_cast<unsigned>(pixels[i] & 0xFFFFFF);
+            for (int shift = 20; shift >= 0; shift -= 4) *end++ = Hex[(colour >> shift) & 0xF];
+        } else {
+            *end++ = '-';
+        }
+        if (run > 1) {
+            *end++ = '*';
+            end = std::to_chars(end, piece + sizeof piece, run).ptr;
+        }
+        out.append(piece, end);
+        i += run;
+    }
+    return out;
+}
+
+const std::string& TPictureTexts::Text(const void* key, int width, int height, const TColor* pixels,
+                                       const unsigned char* drawn)
+{
+    const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    TKept& kept = kept_[key];
+    kept.Asked = true;
+    const bool same = kept.Width == width && kept.Height == height && kept.Drawn.empty() == (drawn == nullptr) &&
+                      std::equal(pixels, pixels + n, kept.Pixels.begin(), kept.Pixels.end()) &&
+                      (drawn == nullptr || std::equal(drawn, drawn + n, kept.Drawn.begin(), kept.Drawn.end()));
+    if (same && !kept.Text.empty()) return kept.Text;
+    kept.Width = width;
+    kept.Height = height;
+    kept.Pixels.assign(pixels, pixels + n);
+    if (drawn == nullptr) kept.Drawn.clear();
+    else kept.Drawn.assign(drawn, drawn + n);
+    kept.Text = JsonString(EncodeRuns(width, height, pixels, drawn));
+    return kept.Text;
+}
+
+void TPictureTexts::Sweep()
+{
+    for (auto it = kept_.begin(); it != kept_.end();) {
+        if (it->second.Asked) {
+            it->second.Asked = false;
+            ++it;
+        } else {
+            it = kept_.erase(it);
+        }
+    }
+}
+
+} // namespace document
