@@ -46,17 +46,24 @@ const std::string& TPictureTexts::Text(const void* key, int width, int height, c
                                        const unsigned char* drawn)
 {
     const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    // Drawn everywhere reads as a bitmap: a vessel's surface is its buffer.
+    if (drawn != nullptr && std::all_of(drawn, drawn + n, [](unsigned char d) { return d != 0; })) drawn = nullptr;
+    const auto same = [&](const TKept& kept) {
+        return kept.Width == width && kept.Height == height && kept.Drawn.empty() == (drawn == nullptr) &&
+               std::equal(pixels, pixels + n, kept.Pixels.begin(), kept.Pixels.end()) &&
+               (drawn == nullptr || std::equal(drawn, drawn + n, kept.Drawn.begin(), kept.Drawn.end()));
+    };
     TKept& kept = kept_[key];
     kept.Asked = true;
-    const bool same = kept.Width == width && kept.Height == height && kept.Drawn.empty() == (drawn == nullptr) &&
-                      std::equal(pixels, pixels + n, kept.Pixels.begin(), kept.Pixels.end()) &&
-                      (drawn == nullptr || std::equal(drawn, drawn + n, kept.Drawn.begin(), kept.Drawn.end()));
-    if (same && !kept.Text.empty()) return kept.Text;
+    if (!kept.Text.empty() && same(kept)) return kept.Text;
     kept.Width = width;
     kept.Height = height;
     kept.Pixels.assign(pixels, pixels + n);
     if (drawn == nullptr) kept.Drawn.clear();
     else kept.Drawn.assign(drawn, drawn + n);
+    // The same pixels under another key.
+    for (const auto& [other, text] : kept_)
+        if (other != key && !text.Text.empty() && same(text)) return kept.Text = text.Text;
     kept.Text = JsonString(EncodeRuns(width, height, pixels, drawn));
     return kept.Text;
 }

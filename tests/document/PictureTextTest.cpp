@@ -41,7 +41,7 @@ TEST(PictureTextsTest, KeptTextAlwaysEqualsAFreshEncoding)
         const std::size_t k = static_cast<std::size_t>(below(static_cast<int>(pictures.size())));
         TPicture& p = pictures[k];
         const int n = p.Width * p.Height;
-        switch (below(7)) {
+        switch (below(8)) {
         case 0: p.Pixels[static_cast<std::size_t>(below(n))] = colours[below(5)]; break;
         case 1:
             if (!p.Drawn.empty()) p.Drawn[static_cast<std::size_t>(below(n))] ^= 1;
@@ -49,6 +49,10 @@ TEST(PictureTextsTest, KeptTextAlwaysEqualsAFreshEncoding)
         case 2: p = fresh(1 + below(6), 1 + below(6), below(2) == 0); break; // another picture under the key
         case 3: std::swap(p.Width, p.Height); break;                         // the same pixels, another shape
         case 4: texts.Sweep(); break;
+        case 5: // another key's picture, drawn everywhere or as it is
+            p = pictures[static_cast<std::size_t>(below(static_cast<int>(pictures.size())))];
+            if (!p.Drawn.empty() && below(2) == 0) p.Drawn.assign(p.Drawn.size(), 1);
+            break;
         default: break; // unchanged
         }
         const unsigned char* drawn = p.Drawn.empty() ? nullptr : p.Drawn.data();
