@@ -3,7 +3,7 @@
 #include "app/WasteBox.h"
 #include "document/JsonReader.h"
 #include "document/JsonWriter.h"
-#include "document/PictureText.h"
+#include "document/KeptTexts.h"
 #include "document/Texts.h"
 #include "items/Inspect.h"
 #include "items/LabItem.h"
@@ -100,6 +100,12 @@ TPictureTexts& PictureTexts()
     return texts;
 }
 
+TSampleTexts& SampleTexts()
+{
+    thread_local TSampleTexts texts;
+    return texts;
+}
+
 const std::string& SurfaceText(const TGraphicControl& control)
 {
     const TGraphicControl::TSurfaceCopy copy = control.CopySurface();
@@ -158,13 +164,6 @@ private:
     JsonObject fields_;
 };
 
-std::string Real(double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.17g", value);
-    return text;
-}
-
 std::string NotebookJson(const TNotebook::TSaved& saved)
 {
     std::string lines = "[";
@@ -174,25 +173,22 @@ std::string NotebookJson(const TNotebook::TSaved& saved)
         record.Number("time", line.Time).String("kind", KindWord(line.Kind)).String("item", line.Item);
         if (!line.Other.empty()) record.String("other", line.Other);
         if (line.Substance != 0) record.Number("substance", line.Substance);
-        if (line.Amount) record.Raw("amount", Real(*line.Amount));
+        if (line.Amount) record.Raw("amount", RealText(*line.Amount));
         lines += record.String("text", line.Text).Text();
     }
     lines += "]";
     std::string samples = "[";
     for (const std::string& tube : saved.TubeOrder) {
         if (samples.size() > 1) samples += ",\n";
-        std::string points = "[";
-        for (const TTubeSample& p : saved.Samples.at(tube)) {
-            if (points.size() > 1) points += ",";
-            points += "[" + std::to_string(p.Time) + "," + Real(p.Liquid) + "," + Real(p.Solid) + "," + Real(p.Dissolved) + "]";
-        }
-        samples += JsonObject().String("tube", tube).Raw("points", points + "]").Text();
+        const std::string& points = SampleTexts().Points(tube, saved.Samples.at(tube));
+        samples += JsonObject().String("tube", tube).Raw("points", points).Text();
     }
     samples += "]";
+    SampleTexts().Sweep();
     std::string pours = "[";
     for (const auto& [item, from] : saved.PourFrom) {
         if (pours.size() > 1) pours += ",";
-        pours += JsonObject().String("item", item).Raw("from", Real(from)).Text();
+        pours += JsonObject().String("item", item).Raw("from", RealText(from)).Text();
     }
     pours += "]";
     std::string dissolving = "[";

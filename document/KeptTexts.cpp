@@ -1,9 +1,11 @@
-#include "document/PictureText.h"
+#include "document/KeptTexts.h"
 
 #include "document/JsonWriter.h"
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
+#include <cstring>
 
 namespace document {
 
@@ -42,6 +44,13 @@ std::string EncodeRuns(int width, int height, const TColor* pixels, const unsign
     return out;
 }
 
+std::string RealText(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+}
+
 const std::string& TPictureTexts::Text(const void* key, int width, int height, const TColor* pixels,
                                        const unsigned char* drawn)
 {
@@ -68,16 +77,61 @@ const std::string& TPictureTexts::Text(const void* key, int width, int height, c
     return kept.Text;
 }
 
-void TPictureTexts::Sweep()
+namespace {
+
+// The same bits: -0 and 0 print differently.
+bool Same(const TTubeSample& a, const TTubeSample& b)
 {
-    for (auto it = kept_.begin(); it != kept_.end();) {
+    const auto same = [](const double& x, const double& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+    return a.Time == b.Time && same(a.Liquid, b.Liquid) && same(a.Solid, b.Solid) && same(a.Dissolved, b.Dissolved);
+}
+
+template <class Kept>
+void SweepKept(Kept& kept)
+{
+    for (auto it = kept.begin(); it != kept.end();) {
         if (it->second.Asked) {
             it->second.Asked = false;
             ++it;
         } else {
-            it = kept_.erase(it);
+            it = kept.erase(it);
         }
     }
+}
+
+} // namespace
+
+void TPictureTexts::Sweep()
+{
+    SweepKept(kept_);
+}
+
+void TSampleTexts::Sweep()
+{
+    SweepKept(kept_);
+}
+
+const std::string& TSampleTexts::Points(const std::string& tube, const std::vector<TTubeSample>& samples)
+{
+    TKept& kept = kept_[tube];
+    kept.Asked = true;
+    // Anything but new samples after the kept ones: printed anew.
+    const bool grown = kept.Samples.size() <= samples.size() && !kept.Text.empty() &&
+                       std::equal(kept.Samples.begin(), kept.Samples.end(), samples.begin(), Same);
+    if (!grown) {
+        kept.Samples.clear();
+        kept.Text = "[]";
+    }
+    kept.Text.pop_back();
+    for (std::size_t i = kept.Samples.size(); i < samples.size(); ++i) {
+        const TTubeSample& p = samples[i];
+        if (i > 0) kept.Text += ",";
+        kept.Text += "[" + std::to_string(p.Time) + "," + RealText(p.Liquid) + "," + RealText(p.Solid) + "," +
+                     RealText(p.Dissolved) + "]";
+    }
+    kept.Text += "]";
+    kept.Samples.assign(samples.begin(), samples.end());
+    return kept.Text;
 }
 
 } // namespace document

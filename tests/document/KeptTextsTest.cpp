@@ -1,5 +1,5 @@
 #include "document/JsonWriter.h"
-#include "document/PictureText.h"
+#include "document/KeptTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@ namespace {
 using document::EncodeRuns;
 using document::JsonString;
 using document::TPictureTexts;
+using document::TSampleTexts;
 
 struct TPicture {
     int Width = 0;
@@ -69,6 +70,51 @@ TEST(PictureTextsTest, EncodesRunsOfPixels)
     EXPECT_EQ(EncodeRuns(3, 2, pixels.data(), nullptr), "3x2:0000FF*3,00FF00,123456*2");
     EXPECT_EQ(EncodeRuns(3, 2, pixels.data(), drawn.data()), "3x2:0000FF*3,00FF00,-*2");
     EXPECT_EQ(EncodeRuns(0, 0, nullptr, nullptr), "0x0:");
+}
+
+// Samples grow, get thinned, change in place (0 and -0 print apart) or go:
+// the kept text is always what a fresh start prints.
+TEST(SampleTextsTest, KeptTextAlwaysEqualsAFreshPrinting)
+{
+    std::mt19937 random(22);
+    const auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const double values[] = {0.0, -0.0, 0.1, 1.0 / 3.0, 2.5, 1e-300};
+    const auto sample = [&](std::int64_t time) {
+        return TTubeSample{time, values[below(6)], values[below(6)], values[below(6)]};
+    };
+    const std::string tubes[] = {"Σωλήνας 1", "Σωλήνας 2", "Ποτήρι 1"};
+    std::vector<TTubeSample> samples[3];
+    TSampleTexts texts;
+    for (int step = 0; step < 20000; ++step) {
+        const auto k = static_cast<std::size_t>(below(3));
+        std::vector<TTubeSample>& s = samples[k];
+        switch (below(8)) {
+        case 0:
+        case 1:
+        case 2: s.push_back(sample(static_cast<std::int64_t>(step))); break;
+        case 3: // thinned: every other old one dropped
+            for (std::size_t i = 0; i < s.size() / 2; ++i) s.erase(s.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            break;
+        case 4:
+            if (!s.empty()) s[static_cast<std::size_t>(below(static_cast<int>(s.size())))] = sample(step);
+            break;
+        case 5:
+            if (below(20) == 0) s.clear(); // a cleaning
+            break;
+        case 6: texts.Sweep(); break;
+        default: break;
+        }
+        TSampleTexts fresh;
+        ASSERT_EQ(texts.Points(tubes[k], s), fresh.Points(tubes[k], s)) << "step " << step << ", tube " << k;
+    }
+}
+
+TEST(SampleTextsTest, PrintsTimeAndThreeReals)
+{
+    TSampleTexts texts;
+    EXPECT_EQ(texts.Points("t", {}), "[]");
+    EXPECT_EQ(texts.Points("t", {{5, 0.1, -0.0, 2}}), "[[5,0.10000000000000001,-0,2]]");
+    EXPECT_EQ(texts.Points("t", {{5, 0.1, -0.0, 2}, {7, 0, 0, 0}}), "[[5,0.10000000000000001,-0,2],[7,0,0,0]]");
 }
 
 } // namespace
