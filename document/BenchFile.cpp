@@ -3,6 +3,7 @@
 #include "app/WasteBox.h"
 #include "document/JsonReader.h"
 #include "document/JsonWriter.h"
+#include "document/KeptTexts.h"
 #include "document/Texts.h"
 #include "items/Inspect.h"
 #include "items/LabItem.h"
@@ -39,44 +40,7 @@ std::string Format(const char* pattern, const std::string& detail)
     return out;
 }
 
-// ---- Pixels as text: "WxH:" then runs "BBGGRR" or "-" (not drawn), each
-// followed by "*N" when it repeats, separated by commas. ----
-
-// Pixels row after row; drawn null means every pixel is drawn.
-std::string EncodeRuns(int width, int height, const TColor* pixels, const unsigned char* drawn)
-{
-    std::string out = std::to_string(width) + "x" + std::to_string(height) + ":";
-    const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    out.reserve(out.size() + n / 4);
-    const auto same = [&](std::size_t a, std::size_t b) {
-        const bool shownA = drawn == nullptr || drawn[a] != 0;
-        const bool shownB = drawn == nullptr || drawn[b] != 0;
-        return shownA == shownB && (!shownA || pixels[a] == pixels[b]);
-    };
-    // Written digit by digit: formatting each run with printf was most of an autosave.
-    static constexpr char Hex[] = "0123456789ABCDEF";
-    char piece[32];
-    for (std::size_t i = 0; i < n;) {
-        std::size_t run = 1;
-        while (i + run < n && same(i, i + run)) ++run;
-        const bool shown = drawn == nullptr || drawn[i] != 0;
-        char* end = piece;
-        if (i > 0) *end++ = ',';
-        if (shown) {
-            const auto colour = static_cast<unsigned>(pixels[i] & 0xFFFFFF);
-            for (int shift = 20; shift >= 0; shift -= 4) *end++ = Hex[(colour >> shift) & 0xF];
-        } else {
-            *end++ = '-';
-        }
-        if (run > 1) {
-            *end++ = '*';
-            end = std::to_chars(end, piece + sizeof piece, run).ptr;
-        }
-        out.append(piece, end);
-        i += run;
-    }
-    return out;
-}
+// ---- Pixels as text (document/PictureText.h) ----
 
 struct TRuns {
     int Width = 0;
@@ -129,15 +93,28 @@ std::optional<TRuns> DecodeRuns(std::string_view text)
     return runs;
 }
 
-std::string SurfaceText(const TGraphicControl& control)
+// Kept from one save to the next of the same thread.
+TPictureTexts& PictureTexts()
 {
-    const TGraphicControl::TSurfaceCopy copy = control.CopySurface();
-    return EncodeRuns(copy.Width, copy.Height, copy.Pixels.data(), copy.Drawn.data());
+    thread_local TPictureTexts texts;
+    return texts;
 }
 
-std::string BitmapText(const TBitmap& bitmap)
+TSampleTexts& SampleTexts()
 {
-    return EncodeRuns(bitmap.Width(), bitmap.Height(), bitmap.Pixels().data(), nullptr);
+    thread_local TSampleTexts texts;
+    return texts;
+}
+
+const std::string& SurfaceText(const TGraphicControl& control)
+{
+    const TGraphicControl::TSurfaceCopy copy = control.CopySurface();
+    return PictureTexts().Text(&control, copy.Width, copy.Height, copy.Pixels.data(), copy.Drawn.data());
+}
+
+const std::string& BitmapText(const TBitmap& bitmap)
+{
+    return PictureTexts().Text(&bitmap, bitmap.Width(), bitmap.Height(), bitmap.Pixels().data(), nullptr);
 }
 
 // ---- Writing ----
@@ -187,13 +164,6 @@ private:
     JsonObject fields_;
 };
 
-std::string Real(double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.17g", value);
-    return text;
-}
-
 std::string NotebookJson(const TNotebook::TSaved& saved)
 {
     std::string lines = "[";
@@ -203,25 +173,22 @@ std::string NotebookJson(const TNotebook::TSaved& saved)
         record.Number("time", line.Time).String("kind", KindWord(line.Kind)).String("item", line.Item);
         if (!line.Other.empty()) record.String("other", line.Other);
         if (line.Substance != 0) record.Number("substance", line.Substance);
-        if (line.Amount) record.Raw("amount", Real(*line.Amount));
+        if (line.Amount) record.Raw("amount", RealText(*line.Amount));
         lines += record.String("text", line.Text).Text();
     }
     lines += "]";
     std::string samples = "[";
     for (const std::string& tube : saved.TubeOrder) {
         if (samples.size() > 1) samples += ",\n";
-        std::string points = "[";
-        for (const TTubeSample& p : saved.Samples.at(tube)) {
-            if (points.size() > 1) points += ",";
-            points += "[" + std::to_string(p.Time) + "," + Real(p.Liquid) + "," + Real(p.Solid) + "," + Real(p.Dissolved) + "]";
-        }
-        samples += JsonObject().String("tube", tube).Raw("points", points + "]").Text();
+        const std::string& points = SampleTexts().Points(tube, saved.Samples.at(tube));
+        samples += JsonObject().String("tube", tube).Raw("points", points).Text();
     }
     samples += "]";
+    SampleTexts().Sweep();
     std::string pours = "[";
     for (const auto& [item, from] : saved.PourFrom) {
         if (pours.size() > 1) pours += ",";
-        pours += JsonObject().String("item", item).Raw("from", Real(from)).Text();
+        pours += JsonObject().String("item", item).Raw("from", RealText(from)).Text();
     }
     pours += "]";
     std::string dissolving = "[";
@@ -284,13 +251,14 @@ std::string BenchText(const TSolubilityForm& form, const TCard& card, const TIte
         // A control whose paint is still due has nothing to keep: it paints
         // after loading as it would have.
         if (const auto* graphic = dynamic_cast<const TGraphicControl*>(c); graphic != nullptr && !graphic->NeedsPaint())
-            item.String("surface", SurfaceText(*graphic));
+            item.Raw("surface", SurfaceText(*graphic));
         if (const auto* vessel = dynamic_cast<const TLabVessel*>(c); vessel != nullptr && vessel->Buffer)
-            item.String("buffer", BitmapText(*vessel->Buffer));
+            item.Raw("buffer", BitmapText(*vessel->Buffer));
         if (items.size() > 1) items += ",\n";
         items += item.Text();
     }
     items += "]";
+    PictureTexts().Sweep();
 
     JsonObject doc;
     doc.String("format", FormatName).Number("version", FormatVersion);

@@ -37,17 +37,26 @@ std::string JsonString(std::string_view text)
     std::string out;
     out.reserve(text.size() + 2);
     out += '"';
+    // Characters written as they are, well-formed UTF-8 included, go in one
+    // piece: a picture's text is tens of kilobytes of them, and the bench is
+    // kept twice a second.
+    const auto plain = [](unsigned char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; };
     for (std::size_t i = 0; i < text.size();) {
+        std::size_t end = i;
+        while (end < text.size()) {
+            const auto c = static_cast<unsigned char>(text[end]);
+            const std::size_t length = c < 0x80 ? (plain(c) ? 1 : 0) : Utf8Length(text, end);
+            if (length == 0) break;
+            end += length;
+        }
+        out.append(text.substr(i, end - i));
+        i = end;
+        if (i == text.size()) break;
         const auto c = static_cast<unsigned char>(text[i]);
-        const std::size_t length = Utf8Length(text, i);
-        if (length == 0) {
+        if (c >= 0x80) {
+            // Not well-formed UTF-8.
             out += "\xEF\xBF\xBD";
             ++i;
-            continue;
-        }
-        if (length > 1) {
-            out.append(text.substr(i, length));
-            i += length;
             continue;
         }
         switch (c) {
@@ -58,14 +67,11 @@ std::string JsonString(std::string_view text)
         case '\t': out += "\\t"; break;
         case '\b': out += "\\b"; break;
         case '\f': out += "\\f"; break;
-        default:
-            if (c < 0x20 || c == 0x7F) {
-                char escape[8];
-                std::snprintf(escape, sizeof escape, "\\u%04X", c);
-                out += escape;
-            } else {
-                out += static_cast<char>(c);
-            }
+        default: { // the other control characters
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04X", c);
+            out += escape;
+        }
         }
         ++i;
     }

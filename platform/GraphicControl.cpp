@@ -3,6 +3,7 @@
 #include "platform/Controls.h"
 
 #include <algorithm>
+#include <cstring>
 
 class TGraphicControl::Surface : public TCanvasTarget {
 public:
@@ -55,6 +56,13 @@ public:
     }
     void WriteSpan(int x, int y, int count, const TColor* colours) override
     {
+        // A vessel copies its whole frame at every tick of a pour, and most
+        // rows are as they were: one compare each leaves them.
+        const std::size_t at = Index(x, y);
+        const auto n = static_cast<std::size_t>(std::max(count, 0));
+        if (std::memcmp(pixels_.data() + at, colours, n * sizeof(TColor)) == 0 &&
+            std::memchr(drawn_.data() + at, 0, n) == nullptr)
+            return;
         NoteSpan(x, y, count, [colours](int i) { return colours[i]; }, [](int) { return true; });
         std::copy_n(colours, count, pixels_.data() + Index(x, y));
         std::fill_n(drawn_.data() + Index(x, y), count, 1);

@@ -5,7 +5,9 @@
 //   idle:MS      processor time over MS milliseconds once the window is up
 //   pours:N:MS   (the lab) a tube and a water bottle, then N pours of MS
 //                milliseconds each, the bottle into the tube: processor
-//                time while they pour, and the areas the bench repainted
+//                time while they pour, and the areas the bench repainted;
+//                with ORV_BENCH_THREADS set, also each thread's share
+//                and the spans measured (on standard error)
 //   menu:N       (the lab) the materials menu opened and closed N times:
 //                resident memory before and after
 //   cycles:N     (the lab) N times a tube and a bottle, five pours and a
@@ -21,12 +23,16 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <dirent.h>
 #include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +60,64 @@ long RssKb()
     }
     return 0;
 }
+
+// Each thread's time on a processor (its own and the kernel's for it), in
+// nanoseconds, by thread id, with its name.
+std::map<long, std::pair<std::string, double>> ThreadTimes()
+{
+    std::map<long, std::pair<std::string, double>> times;
+    DIR* tasks = opendir("/proc/self/task");
+    if (tasks == nullptr) return times;
+    while (const dirent* e = readdir(tasks)) {
+        if (e->d_name[0] == '.') continue;
+        const std::string dir = std::string("/proc/self/task/") + e->d_name;
+        std::ifstream stat(dir + "/schedstat");
+        std::ifstream comm(dir + "/comm");
+        double ns = 0;
+        std::string name;
+        const long id = std::atol(e->d_name);
+        // Threads started with std::thread carry the program's name.
+        if (stat >> ns && std::getline(comm, name)) times[id] = {id == getpid() ? "main" : name, ns};
+    }
+    closedir(tasks);
+    return times;
+}
+
+// Per thread name: milliseconds over the measured spans (ORV_BENCH_THREADS
+// set), and the spans themselves on standard error, on the clock perf
+// records with (-k CLOCK_MONOTONIC), to cut a profile to them.
+class ThreadWatch {
+public:
+    void Begin()
+    {
+        start_ = ThreadTimes();
+        std::fprintf(stderr, "span %.6f", Now());
+    }
+    void End()
+    {
+        std::fprintf(stderr, " %.6f\n", Now());
+        for (const auto& [id, named] : ThreadTimes()) {
+            const auto it = start_.find(id);
+            ms_[named.first] += (named.second - (it != start_.end() ? it->second.second : 0)) / 1e6;
+        }
+    }
+    std::string Json() const
+    {
+        std::string out = "{";
+        for (const auto& [name, ms] : ms_) out += (out.size() > 1 ? ",\"" : "\"") + name + "\":" + std::to_string(ms);
+        return out + "}";
+    }
+
+private:
+    static double Now()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        return t.tv_sec + t.tv_nsec / 1e9;
+    }
+    std::map<long, std::pair<std::string, double>> start_;
+    std::map<std::string, double> ms_;
+};
 
 [[noreturn]] void Finish(const std::string& json)
 {
@@ -226,25 +290,29 @@ void Start()
     } else if (parts[0] == "pours" && parts.size() == 3) {
         auto cpu = std::make_shared<double>();
         auto watch = std::make_shared<PaintWatch>();
+        auto threads = qEnvironmentVariableIsSet("ORV_BENCH_THREADS") ? std::make_shared<ThreadWatch>() : nullptr;
         steps->push_back([watch] {
             Find("BenchCanvas")->installEventFilter(watch.get());
             return 0;
         });
         AddLabPours(
             *steps, parts[1].toInt(), parts[2].toInt(),
-            [cpu, watch] {
+            [cpu, watch, threads] {
                 watch->On = true;
+                if (threads) threads->Begin();
                 *cpu -= CpuMs();
             },
-            [cpu, watch] {
+            [cpu, watch, threads] {
                 *cpu += CpuMs();
+                if (threads) threads->End();
                 watch->On = false;
             });
-        steps->push_back([cpu, watch] {
+        steps->push_back([cpu, watch, threads] {
             const QRect& a = watch->Area;
             Finish("{\"cpu_ms\":" + std::to_string(*cpu) + ",\"paints\":" + std::to_string(watch->Paints) +
                    ",\"area\":[" + std::to_string(a.x()) + "," + std::to_string(a.y()) + "," +
-                   std::to_string(a.width()) + "," + std::to_string(a.height()) + "]}");
+                   std::to_string(a.width()) + "," + std::to_string(a.height()) + "]" +
+                   (threads ? ",\"threads\":" + threads->Json() : std::string()) + "}");
             return 0;
         });
     } else if (parts[0] == "menu" && parts.size() == 2) {
