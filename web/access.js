@@ -191,20 +191,31 @@ Module.access = (function () {
     return el;
   }
 
+  // Only what differs is written: rewriting a value as it was still costs
+  // the page a style and layout pass, and a frame, each time the list is told.
+  function setStyle(el, values) {
+    for (const key of Object.keys(values)) if (el.style[key] !== values[key]) el.style[key] = values[key];
+  }
+
+  function setAttribute(el, name, value) {
+    if (el.getAttribute(name) !== value) el.setAttribute(name, value);
+  }
+
   function place(el, item, holding) {
-    Object.assign(el.style, { left: item.x + 'px', top: item.y + 'px', width: item.w + 'px', height: item.h + 'px' });
+    setStyle(el, { left: item.x + 'px', top: item.y + 'px', width: item.w + 'px', height: item.h + 'px' });
     // Named by what it is and holds, as its tooltip and more; a screen
     // reader says the rest after it.
-    el.setAttribute('aria-label', item.description || item.name);
-    el.dataset.name = item.name;
-    el.firstChild.textContent = item.picked ? ACCESS_TEXTS.picked : holding && item.accepts ? ACCESS_TEXTS.accepts : '';
+    setAttribute(el, 'aria-label', item.description || item.name);
+    setAttribute(el, 'data-name', item.name);
+    const about = item.picked ? ACCESS_TEXTS.picked : holding && item.accepts ? ACCESS_TEXTS.accepts : '';
+    if (el.firstChild.textContent !== about) el.firstChild.textContent = about;
     el.classList.toggle('picked', !!item.picked);
   }
 
   // The list as the laboratory tells it now, in its focus order; DOM focus
   // follows the laboratory's focus while it is on the bench.
   function sync() {
-    Object.assign(list.style, { width: canvas.style.width, height: canvas.style.height });
+    setStyle(list, { width: canvas.style.width, height: canvas.style.height });
     if (!has('lab_items_json')) return;
     // The list tells what the picture shows: a screen reader meets no bare canvas.
     canvas.setAttribute('aria-hidden', 'true');
@@ -246,19 +257,28 @@ Module.access = (function () {
     return chosen >= 0 ? chosen : items.findIndex((i) => i.focused);
   }
 
-  // After the host's repaints, at most a few times a second.
+  // After the host's repaints, at most a few times a second, and in the
+  // repaint's own frame where it can: a change of the list made apart from
+  // a repaint costs the page a frame of its own. A repaint that comes too
+  // soon leaves it to a later one; the timer, longer than the gap between a
+  // pour's repaints, catches the last of a burst.
+  const SyncEvery = 150;
+  const SyncLate = 100;
+  let synced = -Infinity;
   let syncTimer = 0;
-  function syncSoon() {
-    if (syncTimer) return;
-    syncTimer = setTimeout(() => {
-      syncTimer = 0;
-      sync();
-    }, 150);
+  function syncNow() {
+    clearTimeout(syncTimer);
+    syncTimer = 0;
+    synced = performance.now();
+    sync();
   }
   const draw = page.draw;
   page.draw = (...args) => {
     draw(...args);
-    syncSoon();
+    const wait = synced + SyncEvery - performance.now();
+    // Once the host's frame is over, before the page's frame is made.
+    if (wait <= 0) queueMicrotask(() => { if (synced + SyncEvery <= performance.now()) syncNow(); });
+    else if (!syncTimer) syncTimer = setTimeout(syncNow, wait + SyncLate);
   };
 
   // Only one place in the page's tab order: the list, or its focused item.
