@@ -257,28 +257,34 @@ Module.access = (function () {
     return chosen >= 0 ? chosen : items.findIndex((i) => i.focused);
   }
 
-  // After the host's repaints, at most a few times a second, and in the
-  // repaint's own frame where it can: a change of the list made apart from
-  // a repaint costs the page a frame of its own. A repaint that comes too
-  // soon leaves it to a later one; the timer, longer than the gap between a
-  // pour's repaints, catches the last of a burst.
+  // After the host's repaints, at most a few times a second, and in a
+  // repaint's own frame where one comes: a change of the list made apart
+  // from a repaint costs the page a frame of its own. The first repaint
+  // after a quiet while makes it due; a repaint when it is due tells it
+  // (a pour repaints ten times a second); the timer, later than that,
+  // catches a repaint that had no other after it.
   const SyncEvery = 150;
   const SyncLate = 100;
-  let synced = -Infinity;
+  let syncDue = null; // when the list is to be told, or null: it is up to date
   let syncTimer = 0;
   function syncNow() {
+    if (syncDue === null) return;
     clearTimeout(syncTimer);
     syncTimer = 0;
-    synced = performance.now();
+    syncDue = null;
     sync();
   }
   const draw = page.draw;
   page.draw = (...args) => {
     draw(...args);
-    const wait = synced + SyncEvery - performance.now();
-    // Once the host's frame is over, before the page's frame is made.
-    if (wait <= 0) queueMicrotask(() => { if (synced + SyncEvery <= performance.now()) syncNow(); });
-    else if (!syncTimer) syncTimer = setTimeout(syncNow, wait + SyncLate);
+    const now = performance.now();
+    if (syncDue === null) {
+      syncDue = now + SyncEvery;
+      syncTimer = setTimeout(syncNow, SyncEvery + SyncLate);
+    } else if (now >= syncDue) {
+      // Once the host's frame is over, before the page's frame is made.
+      queueMicrotask(syncNow);
+    }
   };
 
   // Only one place in the page's tab order: the list, or its focused item.
