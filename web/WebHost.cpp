@@ -42,6 +42,7 @@ EM_JS(void, page_draw, (const void* rgba, int x, int y, int width, int height, i
 EM_JS(void, page_cursor, (int shape), { Module.page.cursor(shape); });
 EM_JS(void, page_keep, (const char* text), { Module.page.keep(UTF8ToString(text)); });
 EM_JS(void, page_forget, (), { Module.page.keep(null); });
+EM_JS(void, page_size_client, (int width, int height), { Module.page.sizeClient(width, height); });
 EM_JS(void, page_touch_cue, (int shown, int x, int y), { Module.page.touchCue(!!shown, x, y); });
 
 namespace {
@@ -351,6 +352,14 @@ void WebHost::Geometry(int left, int top, int width, int height, int clientWidth
     form_->Realign();
     PlaceControls();
     AfterInput();
+}
+
+void WebHost::SizeBench(int width, int height)
+{
+    const TScrollBox* bench = Bench();
+    if (form_ == nullptr || bench == nullptr) return;
+    // The page tells the new geometry back (Geometry) before it returns.
+    page_size_client(form_->FormClientWidth + width - bench->Width(), form_->FormClientHeight + height - bench->Height());
 }
 
 void WebHost::PlaceControls()

@@ -82,6 +82,10 @@ public:
     const std::optional<document::TRecording>& Recording() const { return recording_; }
     // After the bench changed by other hands than the pupil's (a replay).
     void Changed() { AfterInput(); }
+    // The window sized around a bench of width x height (a replay's recorded
+    // bench), as the pupil would drag its corner; the page keeps it on the
+    // screen, and its layout gives the bench its size at once.
+    void SizeBench(int width, int height);
 
 private:
     TScrollBox* Bench() const;

@@ -156,7 +156,9 @@ EMSCRIPTEN_KEEPALIVE int lab_replay_start()
     WebHost* host = book.Host;
     if (host == nullptr || host->Lab() == nullptr || !host->Recording()) return 0;
     book.Replay.reset();
-    auto begun = document::TReplay::Begin(*host->Lab(), *host->Recording());
+    // The window takes the recorded size before the first bench is made.
+    auto begun = document::TReplay::Begin(*host->Lab(), *host->Recording(),
+                                          [host](int width, int height) { host->SizeBench(width, height); });
     if (auto* error = std::get_if<document::TLoadError>(&begun)) {
         host->ShowMessage(error->Message);
         return 0;

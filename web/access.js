@@ -191,20 +191,31 @@ Module.access = (function () {
     return el;
   }
 
+  // Only what differs is written: rewriting a value as it was still costs
+  // the page a style and layout pass, and a frame, each time the list is told.
+  function setStyle(el, values) {
+    for (const key of Object.keys(values)) if (el.style[key] !== values[key]) el.style[key] = values[key];
+  }
+
+  function setAttribute(el, name, value) {
+    if (el.getAttribute(name) !== value) el.setAttribute(name, value);
+  }
+
   function place(el, item, holding) {
-    Object.assign(el.style, { left: item.x + 'px', top: item.y + 'px', width: item.w + 'px', height: item.h + 'px' });
+    setStyle(el, { left: item.x + 'px', top: item.y + 'px', width: item.w + 'px', height: item.h + 'px' });
     // Named by what it is and holds, as its tooltip and more; a screen
     // reader says the rest after it.
-    el.setAttribute('aria-label', item.description || item.name);
-    el.dataset.name = item.name;
-    el.firstChild.textContent = item.picked ? ACCESS_TEXTS.picked : holding && item.accepts ? ACCESS_TEXTS.accepts : '';
+    setAttribute(el, 'aria-label', item.description || item.name);
+    setAttribute(el, 'data-name', item.name);
+    const about = item.picked ? ACCESS_TEXTS.picked : holding && item.accepts ? ACCESS_TEXTS.accepts : '';
+    if (el.firstChild.textContent !== about) el.firstChild.textContent = about;
     el.classList.toggle('picked', !!item.picked);
   }
 
   // The list as the laboratory tells it now, in its focus order; DOM focus
   // follows the laboratory's focus while it is on the bench.
   function sync() {
-    Object.assign(list.style, { width: canvas.style.width, height: canvas.style.height });
+    setStyle(list, { width: canvas.style.width, height: canvas.style.height });
     if (!has('lab_items_json')) return;
     // The list tells what the picture shows: a screen reader meets no bare canvas.
     canvas.setAttribute('aria-hidden', 'true');
@@ -246,19 +257,34 @@ Module.access = (function () {
     return chosen >= 0 ? chosen : items.findIndex((i) => i.focused);
   }
 
-  // After the host's repaints, at most a few times a second.
+  // After the host's repaints, at most a few times a second, and in a
+  // repaint's own frame where one comes: a change of the list made apart
+  // from a repaint costs the page a frame of its own. The first repaint
+  // after a quiet while makes it due; a repaint when it is due tells it
+  // (a pour repaints ten times a second); the timer, later than that,
+  // catches a repaint that had no other after it.
+  const SyncEvery = 150;
+  const SyncLate = 100;
+  let syncDue = null; // when the list is to be told, or null: it is up to date
   let syncTimer = 0;
-  function syncSoon() {
-    if (syncTimer) return;
-    syncTimer = setTimeout(() => {
-      syncTimer = 0;
-      sync();
-    }, 150);
+  function syncNow() {
+    if (syncDue === null) return;
+    clearTimeout(syncTimer);
+    syncTimer = 0;
+    syncDue = null;
+    sync();
   }
   const draw = page.draw;
   page.draw = (...args) => {
     draw(...args);
-    syncSoon();
+    const now = performance.now();
+    if (syncDue === null) {
+      syncDue = now + SyncEvery;
+      syncTimer = setTimeout(syncNow, SyncEvery + SyncLate);
+    } else if (now >= syncDue) {
+      // Once the host's frame is over, before the page's frame is made.
+      queueMicrotask(syncNow);
+    }
   };
 
   // Only one place in the page's tab order: the list, or its focused item.

@@ -289,6 +289,14 @@ Module.page = (function () {
     reportGeometry();
   }
 
+  // The client the laboratory asks for (a replay's recorded bench), as if
+  // the pupil had dragged the window's corner; it stays on the screen.
+  function sizeClient(width, height) {
+    natural = [width, height];
+    Object.assign(client.style, { width: width + 'px', height: height + 'px' });
+    fit();
+  }
+
   // Whole bench pixels, kept on the screen (its top left first).
   function moveWindow(left, top) {
     const most = [screenArea.clientWidth - win.offsetWidth, screenArea.clientHeight - win.offsetHeight];
@@ -1002,7 +1010,7 @@ Module.page = (function () {
   };
 
   return {
-    showWindow, reportGeometry, addControl, place, metric, bench: benchLayout, draw, cursor, touchCue,
+    showWindow, reportGeometry, sizeClient, addControl, place, metric, bench: benchLayout, draw, cursor, touchCue,
     menuEntry, openMenu, filesMenu, showMessage, playSound, keep,
     // for access.js
     showTip, hideTip,

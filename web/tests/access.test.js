@@ -406,3 +406,27 @@ test('menu rows are at least 24 pixels high on a touch screen', async (t) => {
   assert.equal(heights.length, 10);
   for (const h of heights) assert.ok(h >= 24, `a row ${h} px high`);
 });
+
+test('while water pours the list follows it within the repaints\' own frames, never in a frame of its own', async (t) => {
+  const { page } = await env.open(t);
+  await lab.pourWater(page);
+  // Each change of the list, and whether it came in the task of a repaint
+  // (the flag lives until the next task).
+  await page.evaluate(() => {
+    window.listChanges = [];
+    let repainting = false;
+    const draw = Module.page.draw;
+    Module.page.draw = function (...args) {
+      repainting = true;
+      setTimeout(() => { repainting = false; });
+      return draw.apply(this, args);
+    };
+    new MutationObserver(() => window.listChanges.push(repainting))
+      .observe(document.getElementById('bench-items'), { attributes: true, childList: true, subtree: true, characterData: true });
+  });
+  await new Promise((r) => setTimeout(r, 2000));
+  const changes = await page.evaluate(() => window.listChanges);
+  assert.equal(lab.item(await lab.state(page), '#1').Partner, '#2', 'still pouring');
+  assert.ok(changes.length >= 3, `${changes.length} changes of the list in 2 s of pouring`);
+  assert.deepEqual(changes.filter((inRepaint) => !inRepaint), [], 'changes apart from a repaint');
+});

@@ -7,11 +7,15 @@
 // medians, a column per page folder:
 //
 //   NODE_PATH=build/web-tests/node_modules \
-//     node web/tests/pours.bench.js [--rounds N] [--pours 1,5] [--profile FILE] PAGE_DIR [PAGE_DIR...]
+//     node web/tests/pours.bench.js [--rounds N] [--pours 1,5] [--profile FILE] [--trace FILE] PAGE_DIR [PAGE_DIR...]
 //
 // --profile: Chromium's CPU profile of the page's main thread during five
 // pours of the first folder, written to FILE (.cpuprofile, for DevTools),
 // with the functions that took most of it on standard error.
+// --trace: Chromium's trace of five pours of the first folder, written to
+// FILE (for Perfetto or DevTools), with each thread's time during the
+// pours and what the renderer's main thread spent it on on standard error:
+// the page's main thread is mostly idle, so the sampled profile says little.
 'use strict';
 
 const fs = require('node:fs');
@@ -98,7 +102,7 @@ const busiest = (cpu) => Object.entries(cpu.threads).filter(([, ms]) => ms >= 0.
 
 // The page poured n times; resolves to the processor time during the pours
 // and the bench area its draws covered meanwhile, with the canvas's size.
-async function pageRun(dir, n, profileFile) {
+async function pageRun(dir, n, profileFile, traceFile) {
   const launched = Date.now();
   const env = await lab.start({ dir });
   const cleanups = [];
@@ -133,12 +137,13 @@ async function pageRun(dir, n, profileFile) {
       await profiler.send('Profiler.enable');
       await profiler.send('Profiler.setSamplingInterval', { interval: 200 });
     }
+    if (traceFile) await page.tracing.start({ path: traceFile, categories: TraceCategories });
     const total = { renderer: 0, gpu: 0, both: 0, threads: {} };
     let wall = 0;
     const age = Date.now() - launched;
     for (let i = 0; i < n; ++i) {
       await lab.drag(page, BottleMoved, TubeCentre);
-      await page.evaluate(() => { window.benchArea.on = true; });
+      await page.evaluate(() => { window.benchArea.on = true; performance.mark('pour'); });
       if (profiler) await profiler.send('Profiler.start');
       const before = threadTimes(env.browser);
       const started = Date.now();
@@ -149,10 +154,14 @@ async function pageRun(dir, n, profileFile) {
         const { profile } = await profiler.send('Profiler.stop');
         if (i === n - 1) writeProfile(profileFile, profile);
       }
-      await page.evaluate(() => { window.benchArea.on = false; });
+      await page.evaluate(() => { window.benchArea.on = false; performance.mark('poured'); });
       addTimes(total, spent(before, after));
       await lab.click(page, TubeFoot.x, TubeFoot.y);
       await pause(50);
+    }
+    if (traceFile) {
+      await page.tracing.stop();
+      summariseTrace(traceFile);
     }
     const area = await page.evaluate(() => window.benchArea);
     const canvas = await page.evaluate(() => {
@@ -223,6 +232,68 @@ async function bareRun(layout, ms) {
   }
 }
 
+const TraceCategories = ['toplevel', 'blink', 'cc', 'v8', 'v8.wasm', 'devtools.timeline', 'blink.user_timing',
+  'disabled-by-default-devtools.timeline', 'gpu', 'viz', 'audio'];
+
+// From a trace: each thread's time (its top-level events' thread time)
+// during the pours, between the marks, and the renderer main thread's tasks
+// by kind: timers, frames with an animation frame callback, frames without.
+function summariseTrace(file) {
+  const events = JSON.parse(fs.readFileSync(file, 'utf8')).traceEvents;
+  const names = new Map();
+  for (const e of events) if (e.ph === 'M' && e.name === 'thread_name') names.set(`${e.pid}/${e.tid}`, e.args.name);
+  const windows = [];
+  for (const e of events.filter((m) => m.name === 'pour' || m.name === 'poured').sort((a, b) => a.ts - b.ts)) {
+    if (e.name === 'pour') windows.push([e.ts, Infinity]);
+    else if (windows.length > 0) windows[windows.length - 1][1] = e.ts;
+  }
+  const inside = (ts) => windows.some(([from, to]) => ts >= from && ts < to);
+  const byThread = new Map();
+  for (const e of events) {
+    if (e.ph !== 'X' || e.tdur === undefined) continue;
+    const key = `${e.pid}/${e.tid}`;
+    if (!byThread.has(key)) byThread.set(key, []);
+    byThread.get(key).push(e);
+  }
+  const threads = new Map();
+  const kinds = new Map();
+  let frames = 0;
+  for (const [key, list] of byThread) {
+    list.sort((a, b) => a.ts - b.ts || b.dur - a.dur);
+    const thread = (names.get(key) || '?').replace(/\d+$/, '');
+    const main = thread === 'CrRendererMain';
+    let end = -1;
+    let top = null;
+    const close = () => {
+      if (!top || !inside(top.event.ts)) return;
+      const kind = top.frame ? (top.animation ? 'frames with animation callbacks' : 'frames without')
+        : top.timer ? 'timers' : 'other tasks';
+      const k = kinds.get(kind) || { ms: 0, count: 0 };
+      kinds.set(kind, { ms: k.ms + top.event.tdur / 1000, count: k.count + 1 });
+      if (top.frame) frames += 1;
+    };
+    for (const e of list) {
+      if (e.ts >= end) {
+        if (main) close();
+        end = e.ts + e.dur;
+        top = { event: e, frame: false, animation: false, timer: false };
+        if (inside(e.ts)) threads.set(thread, (threads.get(thread) || 0) + e.tdur / 1000);
+      }
+      if (!main) continue;
+      if (e.name === 'ProxyMain::BeginMainFrame') top.frame = true;
+      if (e.name === 'FireAnimationFrame') top.animation = true;
+      if (e.name === 'TimerFire') top.timer = true;
+    }
+    if (main) close();
+  }
+  const lines = [...threads].filter(([, ms]) => ms >= 0.5).sort((a, b) => b[1] - a[1])
+    .map(([name, ms]) => `  ${ms.toFixed(1).padStart(7)} ms  ${name}`);
+  const tasks = [...kinds].sort((a, b) => b[1].ms - a[1].ms)
+    .map(([kind, k]) => `  ${k.ms.toFixed(1).padStart(7)} ms  ${kind} (${k.count})`);
+  process.stderr.write(`trace of ${windows.length} pours written to ${file}; each thread's time during them:\n${lines.join('\n')}\n`
+    + `the renderer's main thread, ${frames} main frames:\n${tasks.join('\n')}\n`);
+}
+
 // The self time of the profile's functions, most first.
 function writeProfile(file, profile) {
   fs.writeFileSync(file, JSON.stringify(profile));
@@ -251,9 +322,11 @@ async function main() {
   const args = process.argv.slice(2);
   const rounds = Number(option(args, '--rounds', 3));
   const profileFile = option(args, '--profile', null);
+  const traceFile = option(args, '--trace', null);
   const Pours = option(args, '--pours', '1,5').split(',').map(Number);
   const dirs = args.length > 0 ? args : [lab.PageDir];
-  if (profileFile) await pageRun(dirs[0], 5, profileFile);
+  if (profileFile) await pageRun(dirs[0], 5, profileFile, null);
+  if (traceFile) await pageRun(dirs[0], 5, null, traceFile);
   // runs[dir][n]: { page: [], bare: [] } of measurements
   const runs = dirs.map(() => Object.fromEntries(Pours.map((n) => [n, { page: [], bare: [] }])));
   for (let round = 1; round <= rounds; ++round) {
