@@ -38,6 +38,18 @@ const TubeFoot = { x: 12, y: 125 };
 const plus = (a, b) => ({ x: a.x + b.x, y: a.y + b.y });
 const place = (i) => ({ x: i.Left, y: i.Top });
 
+// Waits (a while at most) for the refit that follows a change of the
+// viewport: the scale may be the same before and after, so the window's
+// place inside the page is waited for too. The assertions then tell.
+async function refitted(page, k) {
+  await page.waitForFunction((want) => {
+    const w = document.getElementById('window').getBoundingClientRect();
+    const root = document.scrollingElement;
+    return window.orventila.scale() === want && w.left >= 0 && w.top >= 0
+      && w.right <= root.clientWidth + 0.01 && w.bottom <= root.clientHeight + 0.01;
+  }, { timeout: 3000 }, k).catch(() => {});
+}
+
 // How the laboratory sits on the page now, as shown in the next frame.
 async function measure(page) {
   await page.waitForFunction(() => true, { polling: 'raf' });
@@ -133,7 +145,7 @@ for (const device of Devices) {
       const what = `${device.name}, ${(i === 0) === landscape ? 'landscape' : 'portrait'}`;
       if (i > 0) {
         await turn(page, device, !landscape);
-        await page.waitForFunction((want) => window.orventila.scale() === want, { timeout: 3000 }, k).catch(() => {});
+        await refitted(page, k);
       }
       await page.waitForFunction(() => true, { polling: 'raf' });
       const m = await measure(page);
@@ -175,7 +187,7 @@ test('resizes and zooms refit the window at once, always crisp and inside the pa
   for (const step of Steps) {
     const what = `${step.width} × ${step.height} at ${step.scale}`;
     await page.setViewport({ width: step.width, height: step.height, deviceScaleFactor: step.scale });
-    await page.waitForFunction((k) => window.orventila.scale() === k, { timeout: 3000 }, step.expect).catch(() => {});
+    await refitted(page, step.expect);
     await page.waitForFunction(() => true, { polling: 'raf' });
     const m = await measure(page);
     assertFitted(m, step.expect, what);
