@@ -118,7 +118,7 @@ public:
         setFocusPolicy(Qt::TabFocus);
         setAccessibleName(QString::fromStdString(model.Hint()));
         setAccessibleDescription(QString::fromUtf8(texts::KeysHint));
-        setIcon(ToGlyphIcon(model.Glyph));
+        setIcon(QIcon(glyph_)); // the glyph converted once
         setIconSize(glyph_.size());
         if (model.ShowHint()) setToolTip(QString::fromStdString(model.Hint()));
     }
