@@ -4,7 +4,6 @@
 // the whole bench's text beside it. Every allocation of this test program
 // is counted to see it.
 #include "app/SolubilityForm.h"
-#include "document/BenchFile.h"
 #include "document/BenchFileMenu.h"
 #include "platform/Host.h"
 #include "platform/Timers.h"
