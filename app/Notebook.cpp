@@ -180,7 +180,7 @@ TNotebook::TNotebook(TSolubilityForm& form) : TComponent(nullptr), form_(form)
     changesWatch_ = item_changes::Watch([this](const TComponent* item) {
         if (const auto it = watched_.find(item); it != watched_.end()) MarkChanged(*it->second);
     });
-    script_.push_back("start");
+    script_.Add("start");
 }
 
 TNotebook::~TNotebook()
@@ -570,7 +570,7 @@ void TNotebook::Reset(std::int64_t clockAt)
     samples_.clear();
     tubeOrder_.clear();
     origin_ = TTimerService::Instance().Now() - clockAt;
-    script_.clear();
+    script_.Clear();
     scriptAt_ = clockAt;
     keysToDrop_ = false;
     benchWidth_ = benchHeight_ = -1;
@@ -592,7 +592,7 @@ void TNotebook::Restart()
 {
     Reset(0);
     start_.clear();
-    script_.push_back("start");
+    script_.Add("start");
     if (form_.ScrollBox != nullptr)
         for (TControl* child : form_.ScrollBox->ControlList())
             if (!form_.ShortNames.NameOf(*child).empty()) Track(*child);
@@ -625,22 +625,21 @@ void TNotebook::Restore(TSaved saved)
     tubeOrder_ = std::move(saved.TubeOrder);
     // The recording goes on from where the file left it.
     start_ = std::move(saved.Start);
-    script_.clear();
+    script_.Clear();
+    scriptAt_ = saved.Clock;
+    keysToDrop_ = false;
     for (std::string_view rest = saved.Script; !rest.empty();) {
         const auto end = rest.find('\n');
-        if (end > 0) script_.emplace_back(rest.substr(0, end));
+        const std::string line(rest.substr(0, end));
         rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
-    }
-    scriptAt_ = saved.Clock;
-    // The opening gave the keyboard a fresh start (no focus, nothing picked
-    // up); a replay goes on with the bench it has, so it is to let go of
-    // both before the next action. Not before: a file opened and saved
-    // again keeps its bytes.
-    keysToDrop_ = std::any_of(script_.begin(), script_.end(), [](const std::string& line) {
-        return line.starts_with("key ") && !line.starts_with(EscapeLine());
-    });
-    // The view the recording last saw, from its last resize and scroll lines.
-    for (const std::string& line : script_) {
+        if (line.empty()) continue;
+        script_.Add(line);
+        // The opening gave the keyboard a fresh start (no focus, nothing
+        // picked up); a replay goes on with the bench it has, so it is to let
+        // go of both before the next action. Not before: a file opened and
+        // saved again keeps its bytes.
+        if (line.starts_with("key ") && !line.starts_with(EscapeLine())) keysToDrop_ = true;
+        // The view the recording last saw, from its last resize and scroll lines.
         int a = 0;
         int b = 0;
         if (std::sscanf(line.c_str(), "resize %d %d", &a, &b) == 2) {
@@ -697,15 +696,15 @@ std::optional<std::int64_t> WaitOf(std::string_view line)
 
 // One wait line for time that passed without an action, however it was
 // cut (a file saved and opened in between).
-void AddWait(std::deque<std::string>& script, std::int64_t ms)
+void AddWait(TTextLines& script, std::int64_t ms)
 {
     if (ms <= 0) return;
-    if (!script.empty())
-        if (const auto before = WaitOf(script.back())) {
-            script.back() = "wait " + std::to_string(*before + ms);
+    if (!script.Empty())
+        if (const auto before = WaitOf(script.Back())) {
+            script.SetBack("wait " + std::to_string(*before + ms));
             return;
         }
-    script.push_back("wait " + std::to_string(ms));
+    script.Add("wait " + std::to_string(ms));
 }
 
 } // namespace
@@ -728,32 +727,34 @@ std::vector<std::string> TNotebook::ViewChanges() const
 void TNotebook::Record(std::string line)
 {
     // Escape puts a picked-up item back, again takes the focus away.
-    if (std::exchange(keysToDrop_, false)) script_.insert(script_.end(), 2, EscapeLine());
+    if (std::exchange(keysToDrop_, false))
+        for (int i = 0; i < 2; ++i) script_.Add(EscapeLine());
     const std::int64_t now = Clock();
     AddWait(script_, now - scriptAt_);
     scriptAt_ = std::max(scriptAt_, now);
     // The bench's size and scroll position as the input found them.
-    for (std::string& view : ViewChanges()) script_.push_back(std::move(view));
+    for (const std::string& view : ViewChanges()) script_.Add(view);
     if (const TScrollBox* bench = form_.ScrollBox) {
         benchWidth_ = bench->Width();
         benchHeight_ = bench->Height();
         scrollX_ = bench->HorzScrollBar().Position;
         scrollY_ = bench->VertScrollBar().Position;
     }
-    script_.push_back(std::move(line));
+    script_.Add(line);
 }
 
 std::string TNotebook::Script() const
 {
     // The last line may take in the wait up to now.
-    std::deque<std::string> tail;
-    if (!script_.empty()) tail.push_back(script_.back());
+    TTextLines tail;
+    if (!script_.Empty()) tail.Add(script_.Back());
     AddWait(tail, Clock() - scriptAt_);
     // The view as it is now, even without an input since it changed.
-    for (std::string& view : ViewChanges()) tail.push_back(std::move(view));
+    for (const std::string& view : ViewChanges()) tail.Add(view);
     std::string text;
-    for (std::size_t i = 0; i + 1 < script_.size(); ++i) text += script_[i] + "\n";
-    for (const std::string& line : tail) text += line + "\n";
+    text.reserve(script_.TextSize() + tail.TextSize());
+    script_.AppendTo(text, false);
+    tail.AppendTo(text);
     return text;
 }
 

@@ -15,12 +15,12 @@
 // hand an input to the bench or the window, so a line's time is the input's.
 #pragma once
 
+#include "app/TextLines.h"
 #include "platform/Classes.h"
 #include "platform/Controls.h"
 #include "platform/Keys.h"
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -216,8 +216,8 @@ private:
     std::vector<std::string> tubeOrder_;
 
     std::string start_;
-    // Grows by every move of the mouse: a deque never moves what it holds.
-    std::deque<std::string> script_;
+    // Grows by every move of the mouse.
+    TTextLines script_;
     std::int64_t scriptAt_ = 0; // clock time of the last recorded line
     bool keysToDrop_ = false;   // a file opened: a replay's keyboard is to start afresh
     int benchWidth_ = -1, benchHeight_ = -1, scrollX_ = 0, scrollY_ = 0;

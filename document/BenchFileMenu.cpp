@@ -3,6 +3,8 @@
 #include "document/Texts.h"
 
 #include <cstdio>
+#include <functional>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -11,6 +13,11 @@ namespace document {
 std::string TBenchFileMenu::NewFileName()
 {
     return std::string("πείραμα") + FileExtension;
+}
+
+TBenchFileMenu::TKept TBenchFileMenu::TKept::Of(const std::string& text)
+{
+    return {text.size(), std::hash<std::string_view>{}(text)};
 }
 
 TBenchFileMenu::TBenchFileMenu(TSolubilityForm& form, TBenchFileHost& host, std::string autosaveFile)
@@ -78,12 +85,12 @@ bool TBenchFileMenu::Load(const std::string& path, bool fromAutosave)
     const auto& loaded = std::get<TLoaded>(result);
     card_ = loaded.Card;
     if (fromAutosave) {
-        autosaved_ = BenchText();
+        autosaved_ = TKept::Of(BenchText());
         return true;
     }
     currentFile_ = host_.AbsolutePath(path);
     // The opened bench is the one to bring back after a crash.
-    autosaved_.clear();
+    autosaved_.reset();
     if (!card_.Empty()) host_.ShowCard(card_.Title, card_.Instruction);
     host_.Opened(loaded);
     return true;
@@ -120,7 +127,7 @@ bool TBenchFileMenu::SaveAs()
 void TBenchFileMenu::Start(const std::string& file)
 {
     if (form_ == nullptr) return;
-    autosaved_ = BenchText();
+    autosaved_ = TKept::Of(BenchText());
     if (!file.empty()) {
         Open(file);
         return;
@@ -132,16 +139,17 @@ void TBenchFileMenu::Start(const std::string& file)
 void TBenchFileMenu::Autosave()
 {
     if (form_ == nullptr || autosaveFile_.empty()) return;
-    std::string text = BenchText();
-    if (text == autosaved_) return;
+    const std::string text = BenchText();
+    const TKept kept = TKept::Of(text);
+    if (kept == autosaved_) return;
     if (!host_.WriteFile(autosaveFile_, text)) return; // tried again at the next change
-    autosaved_ = std::move(text);
+    autosaved_ = kept;
 }
 
 void TBenchFileMenu::ForgetAutosave()
 {
     if (!autosaveFile_.empty()) host_.RemoveFile(autosaveFile_);
-    autosaved_ = BenchText();
+    autosaved_ = TKept::Of(BenchText());
 }
 
 void TBenchFileMenu::Cleaned()

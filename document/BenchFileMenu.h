@@ -10,6 +10,7 @@
 #include "platform/ComponentWatch.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace document {
@@ -90,7 +91,16 @@ private:
     std::string autosaveFile_;
     std::string currentFile_;
     TCard card_;
-    std::string autosaved_;   // the bench as last written to (or read from) the autosave
+    // The bench as last written to (or read from) the autosave, as its size
+    // and a hash: the text itself grows with the notebook's record, and a
+    // copy of it kept all day would be as large again. None: not yet kept.
+    struct TKept {
+        std::size_t Size = 0;
+        std::size_t Hash = 0;
+        static TKept Of(const std::string& text);
+        bool operator==(const TKept&) const = default;
+    };
+    std::optional<TKept> autosaved_;
     TNotifyEvent cleanClick_; // the clean button's own click, which ours wraps
 };
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -33,6 +34,24 @@ private:
 TColor FromBgr(std::uint8_t b, std::uint8_t g, std::uint8_t r)
 {
     return RGB(r, g, b);
+}
+
+// One row of pixels; false for a colour index past the palette.
+template <unsigned Bpp>
+bool DecodeRow(const unsigned char* from, TColor* line, int width, const std::vector<TColor>& palette)
+{
+    for (int x = 0; x < width; ++x) {
+        if constexpr (Bpp <= 8) {
+            const unsigned bit = static_cast<unsigned>(x) * Bpp;
+            const unsigned index = (from[bit / 8] >> (8 - Bpp - bit % 8)) & ((1u << Bpp) - 1);
+            if (index >= palette.size()) return false;
+            line[x] = palette[index];
+        } else {
+            const unsigned char* at = from + static_cast<std::size_t>(x) * (Bpp / 8);
+            line[x] = FromBgr(at[0], at[1], at[2]);
+        }
+    }
+    return true;
 }
 
 constexpr std::size_t FileHeaderSize = 14;
@@ -80,23 +99,20 @@ std::optional<TBitmap> DecodeBmp(std::string_view bytes)
 
     TBitmap bmp(width, static_cast<int>(height));
     for (std::int64_t row = 0; row < height; ++row) {
-        const std::uint64_t rowAt = offBits + static_cast<std::uint64_t>(row) * stride;
+        // Every row lies within the bytes (checked above): read straight,
+        // since the pictures are decoded while the window comes up.
+        const auto* from = reinterpret_cast<const unsigned char*>(bytes.data()) + offBits +
+                           static_cast<std::uint64_t>(row) * stride;
         TColor* const line = bmp.Row(static_cast<int>(topDown ? row : height - 1 - row));
-        for (int x = 0; x < width; ++x) {
-            TColor c = 0;
-            if (bpp <= 8) {
-                const std::uint64_t bit = static_cast<std::uint64_t>(x) * bpp;
-                const std::uint8_t byte = in.U8(static_cast<std::size_t>(rowAt + bit / 8));
-                const unsigned shift = 8 - bpp - static_cast<unsigned>(bit % 8);
-                const unsigned index = (byte >> shift) & ((1u << bpp) - 1);
-                if (index >= palette.size()) return std::nullopt;
-                c = palette[index];
-            } else {
-                const std::size_t at = static_cast<std::size_t>(rowAt + static_cast<std::uint64_t>(x) * (bpp / 8));
-                c = FromBgr(in.U8(at), in.U8(at + 1), in.U8(at + 2));
-            }
-            line[x] = c;
+        bool ok = true;
+        switch (bpp) {
+        case 1: ok = DecodeRow<1>(from, line, width, palette); break;
+        case 4: ok = DecodeRow<4>(from, line, width, palette); break;
+        case 8: ok = DecodeRow<8>(from, line, width, palette); break;
+        case 24: ok = DecodeRow<24>(from, line, width, palette); break;
+        default: ok = DecodeRow<32>(from, line, width, palette); break;
         }
+        if (!ok) return std::nullopt;
     }
     if (!in.Ok()) return std::nullopt;
     return bmp;

@@ -118,20 +118,29 @@ QString BenchFiles::SystemDialog(Purpose purpose, const QString& suggested, QWid
 }
 
 BenchFiles::BenchFiles(TSolubilityForm& form, QtHost& host, QString autosaveFile)
-    : form_(&form), host_(host), qmenu_(std::make_unique<QMenu>()),
+    : form_(&form), host_(host),
       autosave_(autosaveFile.isEmpty() ? nullptr : std::make_unique<BackgroundFile>(Utf8(autosaveFile))),
       menu_(form, *this, Utf8(autosaveFile))
 {
-    using Entry = document::TBenchFileMenu::TEntry;
-    for (const auto& [text, entry] : {std::pair{texts::OpenEntry, Entry::Open}, std::pair{texts::SaveEntry, Entry::Save},
-                                      std::pair{texts::SaveAsEntry, Entry::SaveAs}})
-        QObject::connect(qmenu_->addAction(QString::fromUtf8(text)), &QAction::triggered,
-                         [this, entry = entry] { menu_.Choose(entry); });
     timer_.setSingleShot(true);
     QObject::connect(&timer_, &QTimer::timeout, [this] { menu_.Autosave(); });
 }
 
 BenchFiles::~BenchFiles() = default;
+
+// Made at its first opening: Qt's menus are code and memory that the
+// window's start does not need.
+QMenu& BenchFiles::Menu()
+{
+    if (qmenu_) return *qmenu_;
+    qmenu_ = std::make_unique<QMenu>();
+    using Entry = document::TBenchFileMenu::TEntry;
+    for (const auto& [text, entry] : {std::pair{texts::OpenEntry, Entry::Open}, std::pair{texts::SaveEntry, Entry::Save},
+                                      std::pair{texts::SaveAsEntry, Entry::SaveAs}})
+        QObject::connect(qmenu_->addAction(QString::fromUtf8(text)), &QAction::triggered,
+                         [this, entry = entry] { menu_.Choose(entry); });
+    return *qmenu_;
+}
 
 std::string BenchFiles::AskForFileName(TPurpose purpose, const std::string& suggested)
 {
@@ -152,7 +161,7 @@ void BenchFiles::ShowFilesMenu()
     if (button == nullptr) return;
     // Beside the panel at the button's top, as the materials menu opens.
     const QWidget* panel = button->parentWidget();
-    qmenu_->exec(panel->mapToGlobal(QPoint(panel->width() + 2, button->y() + 2)));
+    Menu().exec(panel->mapToGlobal(QPoint(panel->width() + 2, button->y() + 2)));
 }
 
 void BenchFiles::ShowMessage(const std::string& text)

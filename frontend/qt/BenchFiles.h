@@ -91,7 +91,7 @@ public:
     // The bench may have changed: autosaved within AutosaveInterval.
     void Changed();
 
-    QMenu& Menu() { return *qmenu_; }
+    QMenu& Menu();
     // The file that save writes to without asking; empty before one is chosen.
     QString CurrentFile() const { return QString::fromStdString(menu_.CurrentFile()); }
     QString AutosaveFile() const { return QString::fromStdString(menu_.AutosaveFile()); }

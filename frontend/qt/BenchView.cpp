@@ -266,17 +266,20 @@ void BenchCanvas::focusInEvent(QFocusEvent* e)
 }
 
 BenchView::BenchView(QWidget* parent)
-    : QWidget(parent), canvas_(new BenchCanvas(this)), horz_(new QScrollBar(Qt::Horizontal, this)),
-      vert_(new QScrollBar(Qt::Vertical, this)), watch_([this](TComponent* gone) {
+    : QWidget(parent), canvas_(new BenchCanvas(this)), watch_([this](TComponent* gone) {
           if (gone == bench_) bench_ = nullptr;
       })
 {
-    horz_->hide();
-    vert_->hide();
-    horz_->setSingleStep(ScrollIncrement);
-    vert_->setSingleStep(ScrollIncrement);
-    connect(horz_, &QScrollBar::valueChanged, this, &BenchView::Scrolled);
-    connect(vert_, &QScrollBar::valueChanged, this, &BenchView::Scrolled);
+}
+
+QScrollBar* BenchView::Bar(QScrollBar*& bar, Qt::Orientation orientation)
+{
+    if (bar != nullptr) return bar;
+    bar = new QScrollBar(orientation, this);
+    bar->hide();
+    bar->setSingleStep(ScrollIncrement);
+    connect(bar, &QScrollBar::valueChanged, this, &BenchView::Scrolled);
+    return bar;
 }
 
 BenchView::~BenchView()
@@ -369,7 +372,10 @@ void BenchView::SyncLayout()
     if (layout == layout_) return;
     layout_ = std::move(layout);
     canvas_->setGeometry(0, 0, cw, ch);
-    const auto sync = [](QScrollBar* bar, bool visible, const TControlScrollBar& model, int page, const QRect& where) {
+    const auto sync = [this](QScrollBar*& made, Qt::Orientation orientation, bool visible,
+                             const TControlScrollBar& model, int page, const QRect& where) {
+        if (!visible && made == nullptr) return;
+        QScrollBar* bar = Bar(made, orientation);
         bar->setVisible(visible);
         if (!visible) return;
         const QSignalBlocker quiet(bar);
@@ -378,14 +384,16 @@ void BenchView::SyncLayout()
         bar->setPageStep(page);
         bar->setValue(model.Position);
     };
-    sync(horz_, bench_->HorzScrollBarVisible(), bench_->HorzScrollBar(), cw, QRect(0, ch, cw, height() - ch));
-    sync(vert_, bench_->VertScrollBarVisible(), bench_->VertScrollBar(), ch, QRect(cw, 0, width() - cw, ch));
+    sync(horz_, Qt::Horizontal, bench_->HorzScrollBarVisible(), bench_->HorzScrollBar(), cw,
+         QRect(0, ch, cw, height() - ch));
+    sync(vert_, Qt::Vertical, bench_->VertScrollBarVisible(), bench_->VertScrollBar(), ch,
+         QRect(cw, 0, width() - cw, ch));
 }
 
 void BenchView::Scrolled()
 {
     if (bench_ == nullptr) return;
-    bench_->ScrollTo(horz_->isVisible() ? horz_->value() : bench_->HorzScrollBar().Position,
-                     vert_->isVisible() ? vert_->value() : bench_->VertScrollBar().Position);
+    bench_->ScrollTo(horz_ != nullptr && horz_->isVisible() ? horz_->value() : bench_->HorzScrollBar().Position,
+                     vert_ != nullptr && vert_->isVisible() ? vert_->value() : bench_->VertScrollBar().Position);
     Refresh();
 }

@@ -98,17 +98,20 @@ public:
     bool MiddleHeard() const { return middleHeard_; }
 
     BenchCanvas* Canvas() const { return canvas_; }
-    QScrollBar* HorzBar() const { return horz_; }
-    QScrollBar* VertBar() const { return vert_; }
+    // Made when first needed: most benches never scroll, and Qt's scroll
+    // bars are code and memory the window's start does not need.
+    QScrollBar* HorzBar() { return Bar(horz_, Qt::Horizontal); }
+    QScrollBar* VertBar() { return Bar(vert_, Qt::Vertical); }
 
 private:
+    QScrollBar* Bar(QScrollBar*& bar, Qt::Orientation orientation);
     void ScheduleRefresh();
     void SyncLayout();
     void Scrolled();
 
     BenchCanvas* canvas_;
-    QScrollBar* horz_;
-    QScrollBar* vert_;
+    QScrollBar* horz_ = nullptr;
+    QScrollBar* vert_ = nullptr;
     TScrollBox* bench_ = nullptr;
     // The geometry SyncLayout last gave the canvas and the bars.
     std::vector<int> layout_;

@@ -118,7 +118,7 @@ public:
         setFocusPolicy(Qt::TabFocus);
         setAccessibleName(QString::fromStdString(model.Hint()));
         setAccessibleDescription(QString::fromUtf8(texts::KeysHint));
-        setIcon(ToGlyphIcon(model.Glyph));
+        setIcon(QIcon(glyph_)); // the glyph converted once
         setIconSize(glyph_.size());
         if (model.ShowHint()) setToolTip(QString::fromStdString(model.Hint()));
     }
@@ -198,14 +198,9 @@ LabWindow::LabWindow(TForm& form)
         move(form.Left(), form.Top());
     SyncFromModel();
 
-    // The status line that speaks, of no size so that the window looks and
-    // lays out as without it.
     if (auto* lab = dynamic_cast<TSolubilityForm*>(&form)) {
         notebook_ = &lab->Notebook;
-        status_ = new QLabel(this);
-        status_->setObjectName(QStringLiteral("announcements"));
-        status_->setGeometry(0, 0, 0, 0);
-        status_->show();
+        if (QAccessible::isActive()) Announcements();
         clock_.start();
         announceTimer_.setSingleShot(true);
         connect(&announceTimer_, &QTimer::timeout, this, [this] { Announce(); });
@@ -414,9 +409,22 @@ void LabWindow::dropEvent(QDropEvent* e)
         Qt::QueuedConnection);
 }
 
+QLabel* LabWindow::Announcements()
+{
+    if (status_ != nullptr || notebook_ == nullptr) return status_;
+    // Of no size, so that the window looks and lays out as without it.
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("announcements"));
+    status_->setGeometry(0, 0, 0, 0);
+    status_->show();
+    return status_;
+}
+
 void LabWindow::Hear(const TNoteLine& line)
 {
     if (!Announced(line.Kind)) return;
+    // Shown before anything is said on it.
+    Announcements();
     announcer_.Add(line.Text);
     // Said from the event loop, so that the lines of one moment go together.
     if (!announceTimer_.isActive()) {

@@ -41,8 +41,10 @@ public:
     // The status line that tells screen readers, politely, what happens on
     // the bench (the notebook's lines that are said), here where a screen
     // reader is and whether or not the notebook shows; null for a form
-    // without a notebook.
-    QLabel* Announcements() const { return status_; }
+    // without a notebook. Made at start for a screen reader already
+    // listening, otherwise with the first line to say (or when asked for):
+    // Qt's label is code and memory a window without one does not need.
+    QLabel* Announcements();
     // Forgets what waits to be said: the notebook was replaced.
     void ClearAnnouncements() { announcer_.Clear(); }
 

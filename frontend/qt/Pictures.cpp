@@ -28,11 +28,9 @@ QImage ToGlyphImage(const TBitmap& bitmap)
     QImage image(bitmap.Width(), bitmap.Height(), QImage::Format_ARGB32);
     const TColor clear = bitmap.TransparentColor();
     for (int y = 0; y < bitmap.Height(); ++y) {
+        const TColor* from = bitmap.Row(y);
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < bitmap.Width(); ++x) {
-            const TColor c = bitmap.Pixel(x, y);
-            line[x] = c == clear ? qRgba(0, 0, 0, 0) : ToQRgb(c);
-        }
+        for (int x = 0; x < bitmap.Width(); ++x) line[x] = from[x] == clear ? qRgba(0, 0, 0, 0) : ToQRgb(from[x]);
     }
     return image;
 }

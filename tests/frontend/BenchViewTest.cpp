@@ -142,6 +142,9 @@ TEST_F(BenchViewTest, TooltipIsTheHoveredControlsHintWhenItShowsHints)
 
 TEST_F(BenchViewTest, ScrollBarsFollowTheBenchAndScrollIt)
 {
+    new Block(bench, clRed, 10, 20, 30, 15);
+    view.Refresh();
+    EXPECT_TRUE(view.findChildren<QScrollBar*>().isEmpty()) << "a bench that fits makes no scroll bars";
     auto* far = new Block(bench, clRed, 400, 20, 30, 15);
     view.Refresh();
     ASSERT_TRUE(bench->HorzScrollBarVisible());

@@ -473,6 +473,35 @@ TEST_F(NotebookWindowTest, APoursStartAndEndAreAnnouncedPolitely)
     EXPECT_EQ(heard.join(QStringLiteral(" | ")).toStdString(), pours[0] + " | " + pours[1]);
 }
 
+TEST_F(NotebookWindowTest, TheStatusLineIsMadeWithTheFirstLineToSayWhenNoScreenReaderListens)
+{
+    ASSERT_FALSE(QAccessible::isActive()) << "offscreen, no screen reader listens";
+    const auto line = [&] { return window->findChild<QLabel*>(QStringLiteral("announcements")); };
+    form->CMTubeClick(form);
+    form->CMWaterClick(form);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(line(), nullptr) << "the making of items is not said";
+    heard.clear();
+    ShortLesson([&] {
+        if (line() != nullptr) {
+            speaker = line();
+            WaitFor([] { return Listen() || !heard.empty(); }, 3000);
+        }
+    });
+    ASSERT_NE(line(), nullptr) << "made for the pour's lines";
+    EXPECT_EQ(line(), window->Announcements());
+    EXPECT_TRUE(line()->isVisible());
+    EXPECT_EQ(line()->size(), QSize(0, 0)) << "the window looks as without it";
+    speaker = line();
+    WaitFor([] { return Listen() || heard.size() >= 2; }, 3000);
+    ASSERT_FALSE(heard.isEmpty());
+    EXPECT_EQ(heard.front().toStdString(), [&] {
+        for (const TNoteLine& l : form->Notebook.Lines())
+            if (l.Kind == TNoteKind::PourStarted) return l.Text;
+        return std::string();
+    }()) << "the first line said is the pour's start";
+}
+
 } // namespace
 
 namespace {
