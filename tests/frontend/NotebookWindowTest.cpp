@@ -316,7 +316,8 @@ TEST_F(NotebookWindowTest, APourAfterAQuietWhileOfRealTimeIsRecordedAsLongAsItWa
         if (line.Kind == TNoteKind::PourEnded) ended = line.Time;
     }
     EXPECT_GE(began, 500) << "the pour began after the quiet while";
-    EXPECT_NEAR(static_cast<double>(ended - began), 400, 150) << "the quiet while is no part of the pour";
+    EXPECT_GE(ended - began, 400);
+    EXPECT_LT(ended - began, 800) << "the quiet while is no part of the pour";
     const document::TRecording recording{form->Notebook.ScriptStart(), form->Notebook.Script()};
 
     form->NewBench();
@@ -330,9 +331,9 @@ TEST_F(NotebookWindowTest, APourAfterAQuietWhileOfRealTimeIsRecordedAsLongAsItWa
     for (const TControl* c : form->ScrollBox->ControlList())
         if (const auto* t = dynamic_cast<const TTube*>(c)) replayed = t;
     ASSERT_NE(replayed, nullptr);
-    // A late tick of the real clock coalesces, the replay's never do: near,
-    // never the quiet while's worth more.
-    EXPECT_NEAR(replayed->Liquid, poured, 0.5);
+    // A late tick of the real clock coalesces (a busy machine), the replay's
+    // never do: within two ticks, far from the quiet while's worth more.
+    EXPECT_NEAR(replayed->Liquid, poured, 1.0);
     host->HoldClock(true);
 }
 

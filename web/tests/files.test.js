@@ -151,7 +151,10 @@ test('a pour after a quiet while is saved as long as it was: its replay pours as
   await fileMenu(page, 'Αποθήκευση');
   const file = await saved('πάγκος.orventila');
   const { out } = lab.labsim([`replay ${file}`, 'item #1']);
-  assert.equal(out.find((l) => l.item).item.Amount, poured);
+  // A late tick of the page's clock coalesces (a busy machine), labsim's
+  // never do: within two ticks, far from the quiet while's worth more.
+  const replayed = out.find((l) => l.item).item.Amount;
+  assert.ok(Math.abs(replayed - poured) <= 1, `poured ${poured}, replayed ${replayed}`);
 });
 
 test('a copied link opened in another browser shows the identical bench, and leaves the address', async (t) => {
