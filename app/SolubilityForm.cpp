@@ -5,6 +5,7 @@
 #include "containers/Boxes.h"
 #include "items/Matter.h"
 #include "platform/Host.h"
+#include "platform/Timers.h"
 #include "tools/Cylinder.h"
 #include "tools/Paper.h"
 #include "tools/Rod.h"
@@ -207,6 +208,8 @@ void TSolubilityForm::RebuildBench()
 bool TSolubilityForm::KeyDown(TKey key, TShiftState shift)
 {
     if (ScrollBox == nullptr) return false;
+    // A key is bench input too: recorded at its own time (see InputTold).
+    TTimerService::Instance().CatchUp();
     const auto act = Notebook.Key(key, shift);
     return BenchKeys.KeyDown(*ScrollBox, key, shift);
 }

@@ -1,6 +1,7 @@
 // The bench's input: the mouse routed to the child under it, capture while
 // a button is held, and drag and drop from BeginDrag to the drop.
 #include "platform/Bench.h"
+#include "platform/Timers.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -175,11 +176,14 @@ bool TScrollBox::HostMouseGoesOn(bool press)
     return offer(press) && *alive;
 }
 
-// Tells OnInput before and after one input, the bench still there.
+// Tells OnInput before and after one input, the bench still there. The
+// clock is brought up to now first: the input comes after any tick due by
+// then, and is recorded at its own time.
 class TScrollBox::InputTold {
 public:
     InputTold(TScrollBox& bench, const TBenchInput& input) : bench_(bench), alive_(bench.alive_), input_(input)
     {
+        TTimerService::Instance().CatchUp();
         if (const auto tell = bench_.OnInput) tell(input_, false);
     }
     ~InputTold()

@@ -174,6 +174,13 @@ void TTimerService::RunDue(std::int64_t now, const std::function<void()>& afterT
     }
 }
 
+void TTimerService::CatchUp()
+{
+    const std::function<std::optional<std::int64_t>()> realNow = RealNow;
+    if (!realNow) return;
+    if (const std::optional<std::int64_t> now = realNow()) RunDue(*now);
+}
+
 int TTimerService::WatchTicks(std::function<void()> watcher)
 {
     watchers_.emplace_back(nextWatch_, std::move(watcher));

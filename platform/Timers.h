@@ -74,6 +74,14 @@ public:
     void Advance(std::int64_t ms, const std::function<void()>& afterTick = {});
     // Real clock: time jumps to now; each overdue timer fires once (coalesced).
     void RunDue(std::int64_t now, const std::function<void()>& afterTick = {});
+    // A real host's clock moves only when a timer ticks, and stands still
+    // while none is awake: it brings the clock up to now before each input,
+    // so the input meets the ticks it came after and is timed when it came.
+    // RealNow gives the host's real time, or nothing while the host holds
+    // its clock (a replay runs it); unset (virtual clocks), CatchUp does
+    // nothing.
+    std::function<std::optional<std::int64_t>()> RealNow;
+    void CatchUp();
     // When the next tick is due, or nothing when no timer is alive, enabled
     // and awake (neither idle nor asleep): then a host sleeps.
     std::optional<std::int64_t> NextDue() const;

@@ -71,11 +71,13 @@ std::vector<std::uint32_t> GlyphPixels(const TBitmap& bitmap)
 WebHost::WebHost() : start_(emscripten_get_now()), origin_(TTimerService::Instance().Now())
 {
     TTimerService::Instance().OnScheduleChanged = [this] { Arm(); };
+    TTimerService::Instance().RealNow = [this]() -> std::optional<std::int64_t> { return held_ ? std::nullopt : std::optional{Now()}; };
 }
 
 WebHost::~WebHost()
 {
     TTimerService::Instance().OnScheduleChanged = nullptr;
+    TTimerService::Instance().RealNow = nullptr;
     if (clock_ != 0) emscripten_clear_timeout(clock_);
     if (touchClock_ != 0) emscripten_clear_timeout(touchClock_);
     if (keepClock_ != 0) emscripten_clear_timeout(keepClock_);

@@ -71,6 +71,7 @@ QtHost::QtHost(QString dataFolder, QStringList soundLibraries)
     clock_.setTimerType(Qt::PreciseTimer);
     QObject::connect(&clock_, &QTimer::timeout, [this] { Tick(); });
     TTimerService::Instance().OnScheduleChanged = [this] { Arm(); };
+    TTimerService::Instance().RealNow = [this]() -> std::optional<std::int64_t> { return held_ ? std::nullopt : std::optional{Now()}; };
     Arm();
 }
 
@@ -79,6 +80,7 @@ QtHost::~QtHost()
     notebook_.reset(); // it may let go of the clock
     delete menu_.data();
     TTimerService::Instance().OnScheduleChanged = nullptr;
+    TTimerService::Instance().RealNow = nullptr;
     if (&CurrentHost() == this) SetCurrentHost(nullptr);
 }
 

@@ -44,11 +44,13 @@ Win32Host::Win32Host(HINSTANCE instance) : instance_(instance)
     origin_ = TTimerService::Instance().Now();
     clockOwner = this;
     TTimerService::Instance().OnScheduleChanged = [this] { Arm(); };
+    TTimerService::Instance().RealNow = [this]() -> std::optional<std::int64_t> { return held_ ? std::nullopt : std::optional{Now()}; };
 }
 
 Win32Host::~Win32Host()
 {
     TTimerService::Instance().OnScheduleChanged = nullptr;
+    TTimerService::Instance().RealNow = nullptr;
     if (clockId != 0) KillTimer(nullptr, clockId);
     if (keepId != 0) KillTimer(nullptr, keepId);
     clockId = keepId = 0;

@@ -10,6 +10,7 @@
 #include "frontend/qt/QtHost.h"
 #include "frontend/qt/Texts.h"
 #include "platform/Timers.h"
+#include "tube/Tube.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -273,6 +274,67 @@ TEST_F(NotebookWindowTest, AReplayEndsInTheRecordedBench)
         EXPECT_TRUE(form->ScrollBox->Image().Pixels() == picture) << "the snapshots differ";
         host->HoldClock(true);
     }
+}
+
+// On the real clock, which stands still while no timer is awake: a pour
+// begun after a quiet while is recorded as long as it lasted, not with the
+// quiet while in it, and its replay pours what the pupil poured.
+TEST_F(NotebookWindowTest, APourAfterAQuietWhileOfRealTimeIsRecordedAsLongAsItWas)
+{
+    host->HoldClock(false);
+    TScrollBox& bench = *form->ScrollBox;
+    const auto centre = [](const TControl& c) { return TPoint{c.Left() + c.Width() / 2, c.Top() + c.Height() / 2}; };
+    const auto drag = [&](TMouseButton button, TPoint from, TPoint to) {
+        const TShiftState held = button == mbLeft ? ssLeft : ssRight;
+        bench.MouseDown(button, held, from.X, from.Y);
+        for (int i = 1; i <= 10; ++i)
+            bench.MouseMove(held, from.X + (to.X - from.X) * i / 10, from.Y + (to.Y - from.Y) * i / 10);
+        bench.MouseUp(button, 0, to.X, to.Y);
+    };
+    const auto live = [](int ms) {
+        QElapsedTimer t;
+        t.start();
+        WaitFor([&] { return t.elapsed() >= ms; }, ms + 1000);
+    };
+    form->CMTubeClick(form);
+    TTube* tube = dynamic_cast<TTube*>(bench.ControlList().back());
+    ASSERT_NE(tube, nullptr);
+    drag(mbLeft, centre(*tube), {centre(*tube).X + 200, centre(*tube).Y + 100});
+    form->CMWaterClick(form);
+    TControl* water = bench.ControlList().back();
+    drag(mbLeft, centre(*water), {centre(*water).X + 50, centre(*water).Y + 150});
+    live(500); // the pupil thinks; nothing ticks
+    drag(mbRight, centre(*water), centre(*tube));
+    live(400);
+    bench.MouseDown(mbLeft, ssLeft, centre(*tube).X, centre(*tube).Y);
+    bench.MouseUp(mbLeft, 0, centre(*tube).X, centre(*tube).Y);
+    const double poured = tube->Liquid;
+    ASSERT_GT(poured, 0);
+    std::int64_t began = -1, ended = -1;
+    for (const TNoteLine& line : form->Notebook.Lines()) {
+        if (line.Kind == TNoteKind::PourStarted) began = line.Time;
+        if (line.Kind == TNoteKind::PourEnded) ended = line.Time;
+    }
+    EXPECT_GE(began, 500) << "the pour began after the quiet while";
+    EXPECT_GE(ended - began, 400);
+    EXPECT_LT(ended - began, 800) << "the quiet while is no part of the pour";
+    const document::TRecording recording{form->Notebook.ScriptStart(), form->Notebook.Script()};
+
+    form->NewBench();
+    ASSERT_TRUE(notebook->StartReplay(recording, 4));
+    for (int guard = 0; notebook->Replaying() && guard < 100000; ++guard) {
+        notebook->PlayReplay(100);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_FALSE(notebook->Replaying());
+    const TTube* replayed = nullptr;
+    for (const TControl* c : form->ScrollBox->ControlList())
+        if (const auto* t = dynamic_cast<const TTube*>(c)) replayed = t;
+    ASSERT_NE(replayed, nullptr);
+    // A late tick of the real clock coalesces (a busy machine), the replay's
+    // never do: within two ticks, far from the quiet while's worth more.
+    EXPECT_NEAR(replayed->Liquid, poured, 1.0);
+    host->HoldClock(true);
 }
 
 // Recorded in a lab window of another size: the replay gives the bench the

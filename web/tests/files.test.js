@@ -136,6 +136,27 @@ test('the file button opens its menu; save downloads the bench, open brings it b
   assert.equal((await dialog(page)).open, false, 'a bench without a card opens without a word');
 });
 
+// The page's clock stands still while nothing ticks; a pour begun after a
+// quiet while must still be recorded as long as it lasted, so that labsim's
+// replay of the saved file pours what the pupil poured.
+test('a pour after a quiet while is saved as long as it was: its replay pours as much', async (t) => {
+  const { page, context } = await env.open(t);
+  const saved = await downloads(t, context);
+  await setUp(page, false);
+  await new Promise((r) => setTimeout(r, 800)); // the pupil thinks; nothing ticks
+  await lab.drag(page, { x: 293, y: 92 }, TubeCentre);
+  await lab.until(page, (s) => tube(s).Partner === '#2' && tube(s).Amount >= 2);
+  await lab.click(page, TubeFoot.x, TubeFoot.y);
+  const poured = tube(await lab.until(page, (s) => tube(s).Partner === null)).Amount;
+  await fileMenu(page, 'Αποθήκευση');
+  const file = await saved('πάγκος.orventila');
+  const { out } = lab.labsim([`replay ${file}`, 'item #1']);
+  // A late tick of the page's clock coalesces (a busy machine), labsim's
+  // never do: within two ticks, far from the quiet while's worth more.
+  const replayed = out.find((l) => l.item).item.Amount;
+  assert.ok(Math.abs(replayed - poured) <= 1, `poured ${poured}, replayed ${replayed}`);
+});
+
 test('a copied link opened in another browser shows the identical bench, and leaves the address', async (t) => {
   const { page } = await env.open(t);
   const before = await stillBench(page);
