@@ -169,7 +169,39 @@ void TScrollBox::ScrollTo(int x, int y)
     }
     UpdateRange();
     BaseAllStale();
-    Damage(Rect(0, 0, Width(), Height()));
+    ShiftImage(-dx, -dy);
+}
+
+// The picture moves with the children: only what comes into view, and what
+// was already to be composed again (moved with it), needs composing. The
+// whole picture is reported changed.
+void TScrollBox::ShiftImage(int dx, int dy)
+{
+    const int w = image_.Width();
+    const int h = image_.Height();
+    TRegion stale;
+    for (const TRect& r : stale_.Rects()) stale.Add(Offset(r, dx, dy));
+    stale_ = std::move(stale);
+    const TRect whole = Rect(0, 0, w, h);
+    const TRect kept = IntersectRect(whole, Offset(whole, dx, dy));
+    if (kept.IsEmpty()) {
+        stale_.Add(whole);
+    } else {
+        const auto move = [&](int y) {
+            std::memmove(image_.Row(y) + kept.Left, std::as_const(image_).Row(y - dy) + kept.Left - dx,
+                         static_cast<std::size_t>(kept.Width()) * sizeof(TColor));
+        };
+        if (dy > 0)
+            for (int y = kept.Bottom - 1; y >= kept.Top; --y) move(y);
+        else
+            for (int y = kept.Top; y < kept.Bottom; ++y) move(y);
+        stale_.Add(Rect(0, 0, w, kept.Top));
+        stale_.Add(Rect(0, kept.Bottom, w, h));
+        stale_.Add(Rect(0, kept.Top, kept.Left, kept.Bottom));
+        stale_.Add(Rect(kept.Right, kept.Top, w, kept.Bottom));
+    }
+    shifted_ = true;
+    if (ClientAreaWidth() > 0 && ClientAreaHeight() > 0) Changed();
 }
 
 void TScrollBox::BoundsChanged(bool resized)
@@ -267,7 +299,7 @@ void TScrollBox::ChildChanged(TControl* c, const TRect& oldBounds)
 bool TScrollBox::UpdatePending() const
 {
     return !paints_.empty() || !stale_.IsEmpty() || image_.Width() != ClientAreaWidth() ||
-           image_.Height() != ClientAreaHeight();
+           image_.Height() != ClientAreaHeight() || shifted_;
 }
 
 TRect TScrollBox::Update()
@@ -301,8 +333,9 @@ TRect TScrollBox::Update()
     const TRect whole = Rect(0, 0, image_.Width(), image_.Height());
     updated_ = stale_.Clipped(whole);
     stale_.Clear();
+    const bool shifted = std::exchange(shifted_, false);
     for (const TRect& r : updated_.Rects()) Compose(r);
-    if (resized) {
+    if (resized || shifted) {
         updated_.Clear();
         updated_.Add(whole);
     }

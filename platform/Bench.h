@@ -147,6 +147,7 @@ private:
     class Watch;
     class InputTold;
     void Damage(const TRect& r);  // the composition changed in r
+    void ShiftImage(int dx, int dy);
     void UpdateRange();
     void Recount(TControl* c);
     void DragTo(int x, int y);
@@ -185,6 +186,7 @@ private:
     TRegion stale_;   // image pixels to compose again (not clipped)
     TRegion updated_; // what the last Update changed
     bool resized_ = false;
+    bool shifted_ = false; // scrolled since the last Update: all of the image is reported changed
     // Windowless children whose Paint is due, and those with focus rectangles.
     std::vector<TGraphicControl*> paints_;
     std::vector<TGraphicControl*> focused_;

@@ -405,10 +405,20 @@ TEST(Composition, WhatACoverHidWhileItStoodIsRightWhenItGoes)
 // that what lies behind the one moving changes often, by one place or by
 // many), hidden, brought forward or sent back and drawn on, a few changes
 // at a time: after each round the picture equals a composition from scratch.
+// With several tools, they move in turn from their different depths in a
+// deeper pile, as stirring rods tick in their beakers, often several
+// between two updates.
 TEST(Composition, MakingThrowingAwayAndMovingInAnyOrderEqualsAFullComposition)
 {
-    for (unsigned seed = 1; seed <= 8; ++seed) {
-        SCOPED_TRACE(testing::Message() << "seed " << seed);
+    struct Case {
+        std::size_t Tools;
+        int Pile;
+    };
+    const Case cases[] = {{1, 30}, {4, 80}, {7, 120}};
+    for (unsigned run = 0; run < 8 * std::size(cases); ++run) {
+        const Case& test = cases[run / 8];
+        const unsigned seed = run % 8 + 1;
+        SCOPED_TRACE(testing::Message() << test.Tools << " tools, seed " << seed);
         std::mt19937 random(seed);
         const auto number = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
         TScrollBox bench(nullptr);
@@ -429,18 +439,21 @@ TEST(Composition, MakingThrowingAwayAndMovingInAnyOrderEqualsAFullComposition)
             all.push_back(made);
         };
         const auto any = [&] { return all[static_cast<std::size_t>(number(0, static_cast<int>(all.size()) - 1))]; };
-        for (int i = 0; i < 30; ++i) make();
+        for (int i = 0; i < test.Pile; ++i) make();
         bench.Update();
-        TGraphicControl* moving = any();
+        std::vector<TGraphicControl*> tools(test.Tools, nullptr);
+        std::size_t turn = 0;
+        tools[0] = any();
         for (int step = 0; step < 300; ++step) {
             for (int change = number(1, 3); change > 0; --change) {
+                TGraphicControl*& moving = tools[turn];
                 const int pick = number(0, 99);
                 if (all.size() < 3 || pick < 12) {
                     make();
                 } else if (pick < 24) {
                     TGraphicControl* gone = any();
                     std::erase(all, gone);
-                    if (gone == moving) moving = nullptr;
+                    std::replace(tools.begin(), tools.end(), gone, static_cast<TGraphicControl*>(nullptr));
                     delete gone;
                 } else if (pick < 44 || moving == nullptr) {
                     // Another child starts moving.
@@ -450,6 +463,7 @@ TEST(Composition, MakingThrowingAwayAndMovingInAnyOrderEqualsAFullComposition)
                     moving->SetBounds(std::clamp(moving->Left() + number(-4, 4), -10, 110),
                                       std::clamp(moving->Top() + number(-4, 4), -10, 80), moving->Width(),
                                       moving->Height());
+                    turn = (turn + 1) % tools.size();
                 } else if (pick < 72) {
                     TGraphicControl* other = any();
                     if (number(0, 1) == 0) other->BringToFront();
