@@ -40,13 +40,18 @@ const place = (i) => ({ x: i.Left, y: i.Top });
 
 // Waits (a while at most) for the refit that follows a change of the
 // viewport: the scale may be the same before and after, so the window's
-// place inside the page is waited for too. The assertions then tell.
+// place inside the page and the canvas shown one to one on device pixels
+// are waited for too. The assertions then tell.
 async function refitted(page, k) {
   await page.waitForFunction((want) => {
     const w = document.getElementById('window').getBoundingClientRect();
     const root = document.scrollingElement;
+    const c = document.getElementById('canvas');
+    const shown = c.getBoundingClientRect();
     return window.orventila.scale() === want && w.left >= 0 && w.top >= 0
-      && w.right <= root.clientWidth + 0.01 && w.bottom <= root.clientHeight + 0.01;
+      && w.right <= root.clientWidth + 0.01 && w.bottom <= root.clientHeight + 0.01
+      && Math.abs(shown.width * window.devicePixelRatio - c.width) < 0.5
+      && Math.abs(shown.height * window.devicePixelRatio - c.height) < 0.5;
   }, { timeout: 3000 }, k).catch(() => {});
 }
 
