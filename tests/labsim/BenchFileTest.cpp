@@ -40,7 +40,10 @@ struct CutResult {
 
 // Plays the script whole, and again saved and loaded before line `cut`
 // (0-based); everything printed and pictured after the cut must be the same.
-// Snapshots go to files of their own per run, named by their line.
+// Snapshots go to files of their own per run, named by their line. Both runs
+// start with a state line: labsim makes the laboratory at the first line
+// that needs it, and a save would otherwise make it earlier than the
+// comments in the whole run (before a picture hidden at the start, say).
 CutResult CheckCut(const std::vector<std::string>& script, std::size_t cut, const std::string& snapshotMark,
                    const std::string& where)
 {
@@ -48,7 +51,8 @@ CutResult CheckCut(const std::vector<std::string>& script, std::size_t cut, cons
     std::filesystem::create_directories(dir);
     const std::string file = dir + "/bench.orventila";
     const auto build = [&](const std::string& run, const std::string& first, const std::string& second) {
-        std::vector<std::string> lines(script.begin(), script.begin() + static_cast<long>(cut));
+        std::vector<std::string> lines{"state"};
+        lines.insert(lines.end(), script.begin(), script.begin() + static_cast<long>(cut));
         lines.push_back(first);
         lines.push_back(second);
         lines.insert(lines.end(), script.begin() + static_cast<long>(cut), script.end());
@@ -63,7 +67,7 @@ CutResult CheckCut(const std::vector<std::string>& script, std::size_t cut, cons
     const LabsimRun cutRun = RunLabsim(build("cut", "save " + file, "load " + file));
     const std::vector<std::string> a = SplitLines(whole.Out);
     const std::vector<std::string> b = SplitLines(cutRun.Out);
-    const std::string loadLine = "\"line\":" + std::to_string(cut + 2) + "}";
+    const std::string loadLine = "\"line\":" + std::to_string(cut + 3) + "}";
     for (const std::string& line : b)
         if (line.find(loadLine) != std::string::npos && line.find("mouse button is held") != std::string::npos) return {};
     std::size_t loadedAt = b.size();
@@ -79,11 +83,11 @@ CutResult CheckCut(const std::vector<std::string>& script, std::size_t cut, cons
     for (std::size_t i = 0; i < after; ++i)
         EXPECT_EQ(a[before + i], b[loadedAt + 1 + i]) << where << ", output line " << before + i << " after the cut";
     EXPECT_EQ(whole.ExitCode, cutRun.ExitCode) << where;
-    for (std::size_t i = cut + 2; i < script.size() + 2; ++i) {
+    for (std::size_t i = cut + 3; i < script.size() + 3; ++i) {
         const std::string shotA = dir + "/whole-" + std::to_string(i) + ".png";
         const std::string shotB = dir + "/cut-" + std::to_string(i) + ".png";
         if (!std::filesystem::exists(shotA)) continue;
-        EXPECT_TRUE(ReadFile(shotA) == ReadFile(shotB)) << where << ": the snapshot of script line " << i - 1 << " differs";
+        EXPECT_TRUE(ReadFile(shotA) == ReadFile(shotB)) << where << ": the snapshot of script line " << i - 2 << " differs";
     }
     CutResult result{true, ReadFile(file)};
     std::filesystem::remove_all(dir);
@@ -147,10 +151,11 @@ TEST(BenchFileTest, RandomScriptsSavedAtARandomLineGoOnExactly)
         const unsigned scriptSeed = random();
         std::vector<std::string> script = SplitLines(RandomScript(scriptSeed, 300, "SHOT"));
         // Pictures hidden before the cut would make the loaded items say so
-        // once more; the cut comes before the first.
+        // once more, and a limit on timers would meet the loaded bench's
+        // timers beside the old bench's; the cut comes before the first.
         std::size_t last = script.size();
         for (std::size_t i = 0; i < script.size(); ++i)
-            if (script[i].starts_with("hide-resource")) {
+            if (script[i].starts_with("hide-resource") || script[i].starts_with("timer-limit")) {
                 last = i;
                 break;
             }
