@@ -40,7 +40,7 @@ std::string Format(const char* pattern, const std::string& detail)
     return out;
 }
 
-// ---- Pixels as text (document/PictureText.h) ----
+// ---- Pixels as text (written by document/KeptTexts.h) ----
 
 struct TRuns {
     int Width = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -130,7 +131,8 @@ const std::string& TSampleTexts::Points(const std::string& tube, const std::vect
                      RealText(p.Dissolved) + "]";
     }
     kept.Text += "]";
-    kept.Samples.assign(samples.begin(), samples.end());
+    kept.Samples.insert(kept.Samples.end(), samples.begin() + static_cast<std::ptrdiff_t>(kept.Samples.size()),
+                        samples.end());
     return kept.Text;
 }
 
